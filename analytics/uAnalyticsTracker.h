@@ -1,0 +1,28 @@
+// The reporting surface of the single analytics tracker. Reporting only queues:
+// no call waits on the network or reports a failure. Callable from any thread
+// once the tracker exists (its first use is on the main thread at start-up).
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "analytics/uHitTypes.h"
+
+class TAnalyticsTracker {
+ public:
+  virtual ~TAnalyticsTracker() = default;
+  virtual void SetClientID(const QString& AClientID) = 0;
+  virtual void SendEvent(TActionTypes AActionType, const QString& AEventLabel) = 0;
+  virtual void SendCrash(const QString& AMessage) = 0;
+  virtual void SendException(const QString& AMessage) = 0;
+};
+
+// The single tracker, created on the first call (reads the product constants).
+TAnalyticsTracker* GetAnalyticsTracker();
+
+// Replaces the single tracker, e.g. with a recording double in tests. Passing
+// null lets the next GetAnalyticsTracker create the real one again.
+void SetAnalyticsTracker(std::unique_ptr<TAnalyticsTracker> tracker);
+
+// Creates the real Google Analytics tracker (uGoogleAnalytics).
+std::unique_ptr<TAnalyticsTracker> CreateGoogleAnalyticTracker();

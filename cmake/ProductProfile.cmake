@@ -1,0 +1,41 @@
+# The product profile: every address the wizard talks to and the publisher keys
+# it trusts are fixed at build time. "sandbox" points everything at the loopback
+# sandbox server (tools/sandbox); "release" uses the vendor's hosts.
+set(TW_PROFILE "sandbox" CACHE STRING "Product profile: sandbox or release")
+set_property(CACHE TW_PROFILE PROPERTY STRINGS sandbox release)
+
+set(TW_SANDBOX_PORT 47815 CACHE STRING "Fixed loopback port of the sandbox server (HTTP)")
+set(TW_SANDBOX_TLS_PORT 47816 CACHE STRING "Fixed loopback port of the sandbox server (HTTPS)")
+
+if(TW_PROFILE STREQUAL "sandbox")
+  set(_site     "http://127.0.0.1:${TW_SANDBOX_PORT}/")
+  set(_ads      "http://127.0.0.1:${TW_SANDBOX_PORT}")
+  set(_agree    "https://127.0.0.1:${TW_SANDBOX_TLS_PORT}")
+  set(_ga_host  "127.0.0.1:${TW_SANDBOX_PORT}")
+  set(_package  "http://127.0.0.1:${TW_SANDBOX_PORT}/download/Tillwright_Setup.exe")
+  set(_keys     "")
+  set(_ca       "${CMAKE_SOURCE_DIR}/tools/sandbox/tls/sandbox-ca.pem")
+elseif(TW_PROFILE STREQUAL "release")
+  set(_site     "https://www.tillwright.example/")
+  set(_ads      "https://ads.tillwright.example")
+  set(_agree    "https://www.corvane.example")
+  set(_ga_host  "www.google-analytics.com")
+  set(_package  "https://download.tillwright.example/Tillwright_Setup.exe")
+  set(_keys     "")
+  set(_ca       "")
+else()
+  message(FATAL_ERROR "TW_PROFILE must be 'sandbox' or 'release', not '${TW_PROFILE}'")
+endif()
+
+set(TW_SITE_URL            "${_site}"    CACHE STRING "Product web site: scheme, host and a closing '/'")
+set(TW_ADS_SERVER_URL      "${_ads}"     CACHE STRING "Ad server: scheme and host, no closing '/'")
+set(TW_AGREEMENT_SITE_URL  "${_agree}"   CACHE STRING "Maker's web site serving the agreements: https scheme and host")
+set(TW_ANALYTICS_HOST      "${_ga_host}" CACHE STRING "Analytics collection host (host[:port]); scheme http and /collect are fixed")
+set(TW_INSTALL_PACKAGE_URL "${_package}" CACHE STRING "Address of the install package")
+set(TW_ANALYTICS_TRACK_ID  "UA-48213077-3" CACHE STRING "Analytics property id")
+set(TW_APP_ID              "{6A3F1C2E-9B7D-4E58-A0C4-3D2B8F71E965}" CACHE STRING "Installer AppId (registry GUID form)")
+set(TW_PUBLISHER_KEYS      "${_keys}" CACHE STRING "Pinned minisign public keys (base64 lines), separated by ';'")
+set(TW_EXTRA_CA_FILE       "${_ca}"  CACHE STRING "Extra CA bundle trusted besides the system's (sandbox TLS only)")
+
+set(TW_PROFILE_HEADER_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/ProductSettings.h.in ${TW_PROFILE_HEADER_DIR}/ProductSettings.h @ONLY)

@@ -1,0 +1,1 @@
+#include "diagnostics/uLog.h"

@@ -1,0 +1,22 @@
+#include "profile/uConstantsBase.h"
+
+#include <memory>
+#include <stdexcept>
+
+TConstantsClass ConstantsClass = nullptr;
+
+namespace {
+std::unique_ptr<TConstantsBase>& Instance() {
+  static std::unique_ptr<TConstantsBase> instance;
+  return instance;
+}
+}  // namespace
+
+TConstantsBase* GetConstantsInstance() {
+  auto& instance = Instance();
+  if (!instance) {
+    if (!ConstantsClass) throw std::logic_error("no constants class registered");
+    instance.reset(ConstantsClass());
+  }
+  return instance.get();
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: a plain build, then the address/undefined
+# sanitizer build, then the thread sanitizer build of the threaded suites.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+suite() {
+  local dir=$1 label=$2
+  shift 2
+  echo "== $dir"
+  cmake -S . -B "$dir" -G Ninja -DTW_PROFILE=sandbox "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j"$jobs"
+  local args=(--output-on-failure -j"$jobs" --timeout 900)
+  [ -n "$label" ] && args+=(-L "$label")
+  (cd "$dir" && ctest "${args[@]}")
+}
+
+mkdir -p build
+suite build/test "" -DCMAKE_BUILD_TYPE=Debug
+suite build/asan "" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address -DTW_BUILD_BENCH=OFF
+suite build/tsan threaded -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF

@@ -1,0 +1,54 @@
+// Downloads one file on a worker thread while the calling (UI) thread keeps
+// handling events inside StartDownload. Retries every failure at once; a retry
+// window of GetRetryTimeout seconds, counted by a timer, stops it. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "platform/TObject.h"
+#include "transfer/uWinInetRequest.h"
+
+class QWidget;
+class TDownloadThread;
+
+class TDownloader : public QObject, public TObject {
+  Q_OBJECT
+ public:
+  TDownloader(const QString& AUrl, const QString& AFileName);
+  ~TDownloader() override;
+
+  TDownloader* SetRetryTimeout(int ARetryTimeout);
+  TDownloader* SetProgressCallback(TOnProgressEvent callback);
+  TDownloader* SetCancelBtn(QWidget* button);
+  TDownloader* SetCancelMarqBtn(QWidget* button);
+  TDownloader* SetErrorStr(QString* errorStr);
+  // Length of one retry-window tick; 1000 ms unless a test shortens it.
+  TDownloader* SetRetryTickInterval(int milliseconds);
+  // Throttle of progress reports; 1000 ms unless a test shortens it.
+  TDownloader* SetProgressInterval(int milliseconds);
+
+  void StartDownload();
+  void StopDownload();
+  int GetRetryTimeout() const { return FRetryCount; }
+  int GetRetryIndex() const { return FRetryIndex; }
+
+ private:
+  void OnThreadError();
+  void OnThreadResume();
+  void OnRetryTimer();
+
+  TDownloadThread* FDownloadThread = nullptr;
+  QString FUrl;
+  QString FFileName;
+  TOnProgressEvent FProgressCallback;
+  QPointer<QWidget> FCancelBtn;
+  QPointer<QWidget> FCancelMarqBtn;
+  QString* FErrorStr = nullptr;
+  int FRetryCount = 1;
+  int FRetryIndex = 0;
+  int FProgressInterval = 1000;
+  QTimer FRetryTimer;
+};

@@ -1,0 +1,72 @@
+// One blocking HTTP(S) request over libcurl with the wizard's request profile.
+// Get/Post never raise for a failed transfer: they record ErrorMessage and a tag.
+// Cancel and InternetCloseHandles may be called from another thread while a run
+// blocks; everything else belongs to the thread that runs the request.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/TObject.h"
+#include "transfer/uWinInetUtils.h"
+
+class QIODevice;
+
+using TOnProgressEvent = std::function<void(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed)>;
+
+// Stands in for the credentials dialog on 401/407: true = send again with the
+// credentials filled in, false = stop asking. Called on the request's thread.
+class ICredentialsPrompt {
+ public:
+  virtual ~ICredentialsPrompt() = default;
+  virtual bool AskCredentials(int Status, const QString& Url, QString& User, QString& Password) = 0;
+};
+// Process-wide prompt; none means every challenge fails with the status text.
+void SetCredentialsPrompt(std::shared_ptr<ICredentialsPrompt> prompt);
+
+class THttpRequest : public TObject {
+ public:
+  THttpRequest();
+  ~THttpRequest() override;
+  THttpRequest(const THttpRequest&) = delete;
+  THttpRequest& operator=(const THttpRequest&) = delete;
+
+  THttpRequestResult Get(const QString& Url, const QString& InData, QByteArray& OutData);
+  THttpRequestResult Post(const QString& Url, const QString& InData, QByteArray& OutData);
+  void Cancel();
+  void InternetCloseHandles();
+
+  // Raises on failure (EWinInetException or the stream's own exception).
+  void PerformRequest(const QString& Url, const QByteArray& Body, bool IsPost, QByteArray& OutData);
+
+  QIODevice* FileStream() const { return FFileStream; }
+  void SetFileStream(QIODevice* stream) { FFileStream = stream; }
+  const TOnProgressEvent& ProgressProc() const { return FProgressProc; }
+  void SetProgressProc(TOnProgressEvent proc) { FProgressProc = std::move(proc); }
+
+  QString ErrorMessage() const { return FErrorMessage; }
+  QString ExceptionStr() const { return FExceptionStr; }
+  bool WasError() const { return FWasError; }
+
+  std::int32_t FTotalSize = 0;
+  std::int32_t FBytesReaded = 0;
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> FHandles;
+  QIODevice* FFileStream = nullptr;
+  std::atomic<bool> FCancelled{false};
+  TOnProgressEvent FProgressProc;
+  QString FErrorMessage;
+  QString FExceptionStr;
+  bool FWasError = false;
+};
+
+// URL fetched as text (GET); empty after any failure. Blocks the calling thread.
+QString GetUrlText(const QString& Url, const QString& Data = QString());
+// URL fetched into a stream (GET, no body); failures raised.
+void DownloadToStream(const QString& Url, QIODevice* Stream, TOnProgressEvent Progress = {});

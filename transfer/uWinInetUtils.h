@@ -1,0 +1,53 @@
+// Pieces a request is built from: URL splitting, the error numbers and texts that
+// stand in for WinInet's, the result enumeration and text/byte conversions.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "platform/Exception.h"
+
+enum class THttpRequestResult : std::uint8_t { hrNone, hrOk, hrNoConnection, hrError };
+using enum THttpRequestResult;
+
+// WinInet's numbers for the failures a transfer can meet.
+namespace WinInetError {
+inline constexpr int Timeout = 12002;           // ERROR_INTERNET_TIMEOUT
+inline constexpr int ExtendedError = 12003;     // ERROR_INTERNET_EXTENDED_ERROR
+inline constexpr int InvalidUrl = 12005;        // ERROR_INTERNET_INVALID_URL
+inline constexpr int NameNotResolved = 12007;   // ERROR_INTERNET_NAME_NOT_RESOLVED
+inline constexpr int OperationCancelled = 12017;// ERROR_INTERNET_OPERATION_CANCELLED
+inline constexpr int CannotConnect = 12029;     // ERROR_INTERNET_CANNOT_CONNECT
+inline constexpr int ConnectionAborted = 12030; // ERROR_INTERNET_CONNECTION_ABORTED
+inline constexpr int ConnectionReset = 12031;   // ERROR_INTERNET_CONNECTION_RESET
+inline constexpr int ForceRetry = 12032;        // ERROR_INTERNET_FORCE_RETRY
+inline constexpr int SecureFailure = 12175;     // ERROR_INTERNET_SECURE_FAILURE
+inline constexpr int DecodingFailed = 12157;    // ERROR_INTERNET_DECODING_FAILED
+}  // namespace WinInetError
+
+class EWinInetException : public Exception {
+ public:
+  EWinInetException(const QString& AErrMsg, std::int32_t AErrCode) : Exception(AErrMsg), FErrorCode(AErrCode) {}
+  std::int32_t ErrorCode() const { return FErrorCode; }
+  QString ClassName() const override { return QStringLiteral("EWinInetException"); }
+
+ private:
+  std::int32_t FErrorCode;
+};
+
+void ParseUrl(const QString& Url, QString& User, QString& Password, QString& Host, QString& Port, QString& Path);
+void SplitAtColon(const QString& Text, QString& Left, QString& Right);
+
+QByteArray StringToUtf8Bytes(const QString& Text);
+// Bytes to text in the system's code page (the locale's encoding here).
+QString AnsiBytesToString(const QByteArray& Bytes);
+
+// The calling thread's last transfer error number (thread-local, 0 at start).
+std::int32_t LastWinInetErrorCode();
+void SetLastWinInetErrorCode(std::int32_t code);
+// Records code as the thread's last error and, when it is not 0, raises
+// EWinInetException with GetWinInetErrorText's message.
+void RaiseLastWinInetError(std::int32_t code);
+// Our text for the thread's last error number; returns that number.
+std::int32_t GetWinInetErrorText(QString& Text);
