@@ -1,13 +1,89 @@
-// PLACEHOLDER until the analytics tracker lands: lets other modules link.
-#include "analytics/uAnalyticsTracker.h"
+#include "analytics/uGoogleAnalytics.h"
+
+#include <QCryptographicHash>
+
+#include "ProductSettings.h"
+#include "diagnostics/uLog.h"
+#include "profile/uConstants.h"
 
 namespace {
-class TPendingTracker : public TAnalyticsTracker {
-  void SetClientID(const QString&) override {}
-  void SendEvent(TActionTypes, const QString&) override {}
-  void SendCrash(const QString&) override {}
-  void SendException(const QString&) override {}
-};
+
+// Blanks and control characters at either end, nothing else.
+QString TrimBlanks(const QString& text) {
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first].unicode() <= 0x20) ++first;
+  while (last > first && text[last - 1].unicode() <= 0x20) --last;
+  return text.mid(first, last - first);
+}
+
+QString DefaultClientID(const QString& volumeSerial) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(volumeSerial.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
 }  // namespace
 
-std::unique_ptr<TAnalyticsTracker> CreateGoogleAnalyticTracker() { return std::make_unique<TPendingTracker>(); }
+TTrackerIdentity ReadTrackerIdentity() {
+  TConstants* constants = TConstants::GetInstance();
+  TTrackerIdentity identity;
+  identity.TrackID = constants->GoogleAnalyticsTrackID();
+  identity.VolumeSerial = GetSystemVolumeSerial();
+  identity.ProductCode = constants->ProductCode();
+  identity.ShortManagerName = constants->ShortManagerName();
+  identity.DisplayProjectName = constants->DisplayProjectName();
+  identity.VersionBuildText = GetFileVersionText(QString(), true);
+  identity.BaseManagerSiteUrl = constants->BaseManagerSiteUrl();
+  identity.VersionText = GetFileVersionText(QString(), false);
+  return identity;
+}
+
+TGoogleAnalyticTracker::TGoogleAnalyticTracker(const TTrackerIdentity& AIdentity, const TTrackerOptions& AOptions)
+    : FTrackID(TrimBlanks(AIdentity.TrackID)),
+      FClientID(DefaultClientID(AIdentity.VolumeSerial)),
+      FAppID(TrimBlanks(AIdentity.ProductCode)),
+      FShortManagerName(TrimBlanks(AIdentity.ShortManagerName)),
+      FFullManagerNameAndVersion(
+          TrimBlanks(AIdentity.DisplayProjectName + QStringLiteral(" [ver. ") + AIdentity.VersionBuildText + "]")),
+      FAppVersion(AIdentity.VersionText),
+      FAppWebUrl(TrimBlanks(AIdentity.BaseManagerSiteUrl)),
+      FCollectionHost(AOptions.CollectionHost.isEmpty() ? QString::fromUtf8(ProductSettings::AnalyticsHost)
+                                                        : AOptions.CollectionHost),
+      FSendThread(std::make_unique<TSendThread>(AOptions.Send)) {}
+
+TGoogleAnalyticTracker::~TGoogleAnalyticTracker() = default;
+
+void TGoogleAnalyticTracker::SetClientID(const QString& AClientID) { FClientID = AClientID; }
+
+void TGoogleAnalyticTracker::SendEvent(TActionTypes AActionType, const QString& AEventLabel) {
+  QueueHit(htEvent, AActionType, AEventLabel, QString(), false);
+}
+
+void TGoogleAnalyticTracker::SendCrash(const QString& AMessage) {
+  QueueHit(htException, atException, QString(), AMessage, true);
+}
+
+void TGoogleAnalyticTracker::SendException(const QString& AMessage) {
+  QueueHit(htException, atException, QString(), AMessage, false);
+}
+
+void TGoogleAnalyticTracker::QueueHit(THitType AHitType, TActionTypes AActionType, const QString& AEventLabel,
+                                      const QString& AExceptionDescription, bool AIsExceptionFatal) {
+  if (FTrackID.isEmpty()) return;
+  // The client id is copied now: a later SetClientID leaves queued hits as they are.
+  auto hit = std::make_unique<THitBuilder>(FTrackID, FClientID, FCollectionHost);
+  hit->SetHitType(AHitType)
+      .SetApplicationID(FAppID)
+      .SetApplicationName(FFullManagerNameAndVersion)
+      .SetApplicationVersion(FAppVersion);
+  if (AHitType == htEvent) {
+    hit->SetEventCategory(FFullManagerNameAndVersion).SetEventAction(AActionType).SetEventLabel(AEventLabel);
+  } else if (AHitType == htException) {
+    // The action stays at its default, so exception hits carry neither ea nor sc.
+    hit->SetExceptionDescription(AExceptionDescription).SetIsExceptionFatal(AIsExceptionFatal);
+  }
+  FSendThread->AddHitBuilder(std::move(hit));
+}
+
+std::unique_ptr<TAnalyticsTracker> CreateGoogleAnalyticTracker() {
+  return std::make_unique<TGoogleAnalyticTracker>(ReadTrackerIdentity());
+}

@@ -15,6 +15,9 @@ QString GetFileVersionText(const QString& AFileName, bool ABuild);
 // Serial of the root file system as exactly 8 upper-case hex digits.
 QString GetSystemVolumeSerial();
 
+// A 32-bit serial as exactly 8 upper-case hex digits, leading zeros kept.
+QString FormatVolumeSerial(quint32 ASerial);
+
 class TExceptionHandler {
  public:
   // Reports the exception's class name as a fatal exception hit; shows nothing.

@@ -2,7 +2,12 @@
 // and app-specifically from the machine's id (never the raw id itself).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // 32 lower-case hexadecimal digits.
 QString GetMachineClientToken();
+
+// The token for the given machine id text (surrounding blanks ignored); a blank
+// id falls back to this host's name and root file-system id.
+QString MachineClientTokenFor(const QByteArray& AMachineId);
