@@ -13,7 +13,8 @@ struct TProcessResult {
   bool Started = false;  // false: the program could not be started at all
   int StartError = 0;    // errno of the failed start
   bool ExitCodeRead = false;
-  int ExitCode = 0;
+  int ExitCode = 0;   // a program killed by a signal reads as 128 + the signal
+  int WaitError = 0;  // errno when the end could not be waited for (ExitCodeRead false)
 };
 
 // Starts argv[0] with the rest as arguments, stdin from /dev/null, no descriptor
