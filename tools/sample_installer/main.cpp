@@ -1,0 +1,95 @@
+// The sample installer, served as the install package: with "/VERYSILENT" it
+// installs the sample application as "<folder>/Quayline_Manager.exe" and
+// records the folder under the product's uninstall key in the registry hive,
+// as the product's real installer does.
+//   folder:    MI_INSTALL_DIR, else $XDG_DATA_HOME/Corvane/Tillwright for Quayline
+//   hive:      MI_REGISTRY_FILE, else the platform layer's default
+//   exit code: 0, or MI_INSTALLER_EXIT_CODE after a successful install
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Payload.h"
+#include "ProductSettings.h"
+#include "platform/Exception.h"
+#include "platform/Registry.h"
+#include "platform/TempFiles.h"
+
+namespace {
+
+const QString kAppExeName = QStringLiteral("Quayline_Manager.exe");
+const QString kUninstallKey =
+    QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%1_is1");
+
+QString InstallFolder() {
+  if (const char* dir = std::getenv("MI_INSTALL_DIR"); dir && *dir) return QFile::decodeName(dir);
+  QString data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+    data = QFile::decodeName(xdg);
+  else
+    data = QDir::homePath() + QStringLiteral("/.local/share");
+  return data + QStringLiteral("/Corvane/Tillwright for Quayline");
+}
+
+// Written beside the target and renamed over it, so a running copy of the
+// application keeps its file and nobody sees half a program.
+bool InstallProgram(const QString& folder, QString& error) {
+  if (!QDir().mkpath(folder)) {
+    error = QStringLiteral("cannot create the folder %1").arg(folder);
+    return false;
+  }
+  QString part;
+  try {
+    part = CreateUniqueTempFile(QStringLiteral(".") + kAppExeName + QLatin1Char('-'), QStringLiteral(".part"), folder);
+  } catch (const EOSError& e) {
+    error = e.Message();
+    return false;
+  }
+  QFile out(part);
+  const auto size = static_cast<qint64>(SampleAppSize());
+  const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       out.write(reinterpret_cast<const char*>(SampleAppBytes()), size) == size && out.flush() &&
+                       ::fchmod(out.handle(), 0755) == 0;
+  out.close();
+  const QString target = folder + QLatin1Char('/') + kAppExeName;
+  if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+    error = QStringLiteral("cannot write %1").arg(target);
+    DeleteFileIfExists(part);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool silent = false;
+  for (int i = 1; i < argc; ++i)
+    if (QString::fromLocal8Bit(argv[i]).compare(QLatin1String("/VERYSILENT"), Qt::CaseInsensitive) == 0) silent = true;
+  if (!silent) {
+    std::fprintf(
+        stderr,
+        "Tillwright for Quayline sample installer: only a silent install is offered; run it with /VERYSILENT\n");
+    return 2;
+  }
+
+  const QString folder = QDir::cleanPath(QDir(InstallFolder()).absolutePath());
+  QString error;
+  if (!InstallProgram(folder, error)) {
+    std::fprintf(stderr, "sample installer: %s\n", qPrintable(error));
+    return 1;
+  }
+  const QString key = kUninstallKey.arg(QString::fromLatin1(ProductSettings::AppId));
+  if (!WriteRegistryString(key, QStringLiteral("Inno Setup: App Path"), folder) ||
+      !WriteRegistryString(key, QStringLiteral("DisplayName"), QStringLiteral("Tillwright for Quayline"))) {
+    std::fprintf(stderr, "sample installer: cannot record the install folder in %s\n", qPrintable(RegistryFilePath()));
+    return 1;
+  }
+  std::printf("Installed %s/%s\n", qPrintable(folder), qPrintable(kAppExeName));
+  if (const char* code = std::getenv("MI_INSTALLER_EXIT_CODE"); code && *code) return std::atoi(code);
+  return 0;
+}
