@@ -1,0 +1,14 @@
+// Program entry: the application object, the wizard form, the event loop. The
+// wizard ends its own process from inside the form; leaving the loop is not an
+// ordinary end.
+
+#include "app/uMain.h"
+#include "wizard/uApplication.h"
+
+int main(int argc, char** argv) {
+  TApplication application(argc, argv);
+  TApplication::RegisterFormFonts();
+  auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
+  form->show();
+  return TApplication::exec();
+}

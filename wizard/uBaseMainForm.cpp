@@ -1,0 +1,231 @@
+// Start-up, closing and the window-wide glue: skin, logos, command line, the
+// balloon hint and the keys of the input page.
+
+#include "wizard/uBaseMainForm.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "analytics/uAnalyticsTracker.h"
+#include "content/uAddsDownloader.h"
+#include "content/uInstallerCobranding.h"
+#include "content/uPromoInfo.h"
+#include "diagnostics/uLog.h"
+#include "diagnostics/uMachineToken.h"
+#include "platform/OpenUrl.h"
+#include "platform/ProcessExit.h"
+#include "profile/uConstants.h"
+#include "transfer/MI.Downloader.h"
+#include "transfer/TCancelButton.h"
+#include "wizard/uApplication.h"
+#include "wizard/uBalloonHint.h"
+#include "wizard/uDialogs.h"
+#include "wizard/uWebLink.h"
+
+namespace {
+
+const QString kMiniInstaller = QStringLiteral("Mini Installer");
+
+// Fills each "%s" of a designed caption, left to right.
+QString FormatCaption(QString caption, const QStringList& values) {
+  int from = 0;
+  for (const QString& value : values) {
+    const int at = caption.indexOf(QLatin1String("%s"), from);
+    if (at < 0) break;
+    caption.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return caption;
+}
+
+bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+}  // namespace
+
+TfmBaseMainForm::TfmBaseMainForm(QStringList AArguments, QWidget* parent)
+    : QWidget(parent), FArguments(std::move(AArguments)) {
+  CreateControls();
+}
+
+TfmBaseMainForm::~TfmBaseMainForm() {
+  removeEventFilter(this);
+  timerPromo->stop();
+  timerHideHint->stop();
+  FDownloader.reset();
+  GetAnalyticsTracker()->SendEvent(atClose, kMiniInstaller);
+}
+
+void TfmBaseMainForm::FormCreate() {
+  FNeedExitConfirmation = true;
+  // The tracker reads the product constants once, when it is first used below.
+  TConstants::GetInstance()->SetConstInterface(this);
+  GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
+  CreateCancelButtons();
+  AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10);
+  LoadSkin();
+  ReadCommandLine();
+  TApplication::SetOnException(&TExceptionHandler::OnException);
+  lbHeader->setTextFormat(Qt::PlainText);
+  // Stands in for the replaced window procedure: see eventFilter.
+  installEventFilter(this);
+  lbProcess->clear();
+  lbProgressMarguee->clear();
+  for (QLabel* image : {iMainLogo, iLogoProgress, Image2}) LoadLogo(image);
+
+  const QString version = FArguments.value(3);
+  const bool noVersion = version.isEmpty() || version.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0;
+  lUpdateMainLabel->setText(
+      FormatCaption(lUpdateMainLabel->text(), {GetAppDisplayName(), noVersion ? QString() : "v" + version}));
+  wlOpenReleaseNotes->SetUrl(GetAppSiteUrl() + "tw_redirector.php" + "?product_code=" + GetAppCode() +
+                             "&action=get_last_news");
+
+  QString title;
+  if (FUpdateMode) {
+    ShowTopPage(tsUpdate);
+    ShowBottomPage(tsUpdateBottom);
+    title = "Update - " + GetAppDisplayName();
+  } else {
+    ShowBottomPage(tsInput);
+    ShowTopPage(tsMain);
+    title = GetAppDisplayName() + " Installation";
+  }
+  // The same text for both, so the platform adds nothing to the window title.
+  QGuiApplication::setApplicationDisplayName(title);
+  setWindowTitle(title);
+
+  GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
+}
+
+void TfmBaseMainForm::ReadCommandLine() {
+  // Argument 0 is the program; update mode needs the switch and three more.
+  FUpdateMode = FArguments.size() >= 5 && FArguments[1].startsWith(QLatin1String("/update"), Qt::CaseInsensitive);
+}
+
+void TfmBaseMainForm::LoadSkin() {
+  QFile skin(QStringLiteral(":/MI_SKIN"));
+  if (!skin.open(QIODevice::ReadOnly)) return;
+  // Application-wide, like a skin manager: message boxes and the agreement
+  // viewer take the same look.
+  const QString sheet = QString::fromUtf8(skin.readAll());
+  if (qApp) qApp->setStyleSheet(sheet);
+  else setStyleSheet(sheet);
+}
+
+void TfmBaseMainForm::LoadLogo(QLabel* AImage) {
+  QPixmap picture;
+  TInstallerCobranding* cobranding = GetInstallerCobranding();
+  QBuffer& logo = cobranding->AboutLogo();
+  if (logo.isOpen()) logo.seek(0);
+  if (cobranding->IsExist() && !logo.data().isEmpty()) picture.loadFromData(logo.data());
+  // A logo that does not decode counts as none.
+  if (picture.isNull()) picture.load(QStringLiteral(":/WELCOME"), "PNG");
+  AImage->setPixmap(picture);
+}
+
+QString TfmBaseMainForm::GetBaseManagerSiteUrl() { return GetAppSiteUrl(); }
+QString TfmBaseMainForm::GetShortManagerName() { return GetAppShortName(); }
+QString TfmBaseMainForm::GetDisplayProjectName() { return "Corvane " + GetAppShortName(); }
+QString TfmBaseMainForm::GetProductCode() { return GetAppCode(); }
+
+bool TfmBaseMainForm::OpenAddress(const QString& AAddress) { return OpenWebAddress(AAddress); }
+
+void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
+  if (FNeedExitConfirmation && !AskYesNo(this, QStringLiteral("Are you sure you want to exit setup?"))) {
+    // The window stays, and a running download goes on.
+    event->ignore();
+    return;
+  }
+  if (FDownloader) FDownloader->StopDownload();
+  TerminateOwnProcess(0);
+  event->accept();
+}
+
+void TfmBaseMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (FShownOnce) return;
+  FShownOnce = true;
+  // Centred once; later page switches keep the top edge where it is.
+  if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
+}
+
+bool TfmBaseMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == this) {
+    // A hint must not stay behind when the window moves, is minimised or
+    // loses the focus to another window.
+    if (type == QEvent::Move || type == QEvent::WindowDeactivate || type == QEvent::FocusOut ||
+        type == QEvent::WindowStateChange || (type == QEvent::ActivationChange && !isActiveWindow()))
+      HideBalloonHint();
+    return false;
+  }
+  if ((watched == chkAgreeWithLicense || watched == chkAgreeWithLevelAgreement) && type == QEvent::KeyPress)
+    return CommonKeyPress(static_cast<QCheckBox*>(watched), static_cast<QKeyEvent*>(event));
+  if (watched == btDownload && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+    return btDownloadKeyPress(static_cast<QKeyEvent*>(event));
+  if (watched == tsInput && type == QEvent::MouseButtonPress) {
+    HideBalloonHint();
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == lblLicenseAgreement) {
+      lblLicenseAgreementClick();
+      return true;
+    }
+    if (watched == lblServiceLevelAgreement) {
+      lblServiceLevelAgreementClick();
+      return true;
+    }
+    if (watched == imgOnlineAdds) {
+      imgOnlineAddsClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TfmBaseMainForm::CommonKeyPress(QCheckBox* Sender, QKeyEvent* AKey) {
+  if (!IsEnter(AKey)) {
+    HideBalloonHint();
+    return false;
+  }
+  if (chkAgreeWithLicense->isChecked() && chkAgreeWithLevelAgreement->isChecked()) {
+    btDownloadClick();
+  } else {
+    QCoreApplication::postEvent(Sender, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+  }
+  return true;
+}
+
+bool TfmBaseMainForm::btDownloadKeyPress(QKeyEvent* AKey) {
+  if (!IsEnter(AKey)) return false;
+  // Enter on the focused button acts as the blank key does.
+  QKeyEvent blank(AKey->type(), Qt::Key_Space, AKey->modifiers(), QStringLiteral(" "), AKey->isAutoRepeat());
+  QCoreApplication::sendEvent(btDownload, &blank);
+  return true;
+}
+
+void TfmBaseMainForm::ShowBalloonHint(QWidget* AControl, const QString& AText) {
+  HideBalloonHint();
+  FHint->ShowAt(AControl, AText);
+  timerHideHint->stop();
+  timerHideHint->start();
+}
+
+void TfmBaseMainForm::HideBalloonHint() {
+  if (FHint) FHint->HideHint();
+}
+
+void TfmBaseMainForm::timerHideHintTimer() {
+  HideBalloonHint();
+  timerHideHint->stop();
+}

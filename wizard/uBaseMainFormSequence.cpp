@@ -1,0 +1,232 @@
+// The download-and-install sequence and the buttons that start it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+
+#include "analytics/uAnalyticsTracker.h"
+#include "platform/Exception.h"
+#include "platform/Process.h"
+#include "platform/ProcessExit.h"
+#include "platform/Registry.h"
+#include "platform/TempFiles.h"
+#include "platform/WindowMessage.h"
+#include "transfer/MI.Downloader.h"
+#include "transfer/TCancelButton.h"
+#include "wizard/uBaseMainForm.h"
+#include "wizard/uDialogs.h"
+#include "wizard/uInstallThread.h"
+#include "wizard/uLicenses.h"
+
+namespace {
+
+// Asks the running application to close before it is updated (WM_USER + 197).
+constexpr std::uint32_t kCloseApplicationMessage = 1221;
+
+const QString kUninstallKeyPrefix =
+    QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+const QString kAppPathValue = QStringLiteral("Inno Setup: App Path");
+
+template <class TAction>
+class ScopeExit {
+ public:
+  explicit ScopeExit(TAction action) : FAction(std::move(action)) {}
+  ~ScopeExit() { FAction(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  TAction FAction;
+};
+
+// Blanks and control characters off both ends.
+QString TrimControls(const QString& text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first].unicode() <= ' ') ++first;
+  while (last > first && text[last - 1].unicode() <= ' ') --last;
+  return text.mid(first, last - first);
+}
+
+QString MessageOf(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
+  return QString::fromLocal8Bit(e.what());
+}
+
+// Only the owner may run the package; the file is ours, never a link.
+void MakeOwnerExecutable(const QString& fileName) {
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) RaiseLastOSError();
+  const int result = ::fchmod(fd, S_IRWXU);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0) RaiseLastOSError(error);
+}
+
+}  // namespace
+
+void TfmBaseMainForm::btDownloadClick() {
+  if (!CheckAgreements()) return;
+  ShowTopPage(tsProgressTop);
+  FCancelPressed = false;
+  DownloadAndInstall(InstallPackageUrl(), true);
+}
+
+bool TfmBaseMainForm::CheckAgreements() {
+  HideBalloonHint();
+  if (!chkAgreeWithLicense->isChecked()) {
+    ShowBalloonHint(chkAgreeWithLicense, QStringLiteral("Please accept License agreement"));
+    return false;
+  }
+  if (!chkAgreeWithLevelAgreement->isChecked()) {
+    ShowBalloonHint(chkAgreeWithLevelAgreement, QStringLiteral("Please accept Service Level agreement"));
+    return false;
+  }
+  return true;
+}
+
+void TfmBaseMainForm::btUpdateUpdateBottomClick() {
+  bool isNumber = false;
+  const qint64 windowHandle = FArguments.value(4).toLongLong(&isNumber);
+  // Neither waited for nor checked: a dead window just loses the request.
+  if (isNumber && windowHandle != 0)
+    PostWindowMessage(static_cast<std::uint64_t>(windowHandle), kCloseApplicationMessage, 0, 0);
+  DownloadAndInstall(FArguments.value(2), false);
+}
+
+void TfmBaseMainForm::btCancelUpdateBottomClick() { close(); }
+
+void TfmBaseMainForm::chkAgreeWithLicenseClick() { HideBalloonHint(); }
+
+void TfmBaseMainForm::lblLicenseAgreementClick() {
+  HideBalloonHint();
+  ShowLicenseAgreement();
+}
+
+void TfmBaseMainForm::lblServiceLevelAgreementClick() {
+  HideBalloonHint();
+  ShowServiceLevelAgreement();
+}
+
+void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandCancelButtons) {
+  StartPromoRotation();
+  prMain->setValue(0);
+  lbProcess->setText(QStringLiteral("Downloading"));
+  ShowBottomPage(tsProgress);
+
+  const QString fileName = GetTempPackageFileName();
+  ScopeExit deletePackage([&fileName] { DeleteFileIfExists(fileName); });
+
+  QString errorText;
+  FDownloader.reset();
+  FDownloader = std::make_unique<TDownloader>(APackageUrl, fileName);
+  FDownloader->SetRetryTimeout(FRetryTimeout)
+      ->SetRetryTickInterval(FRetryTickInterval)
+      ->SetProgressInterval(FProgressInterval)
+      ->SetProgressCallback([this](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
+        DownloadProgress(Sender, TotalSize, Readed);
+      })
+      ->SetErrorStr(&errorText);
+  // Handed over, a confirmed cancel stops the download itself; otherwise a
+  // cancel goes through the window's close (see CancelButtonClick).
+  if (AHandCancelButtons) FDownloader->SetCancelBtn(FCancelButton)->SetCancelMarqBtn(FCancelMargButton);
+  {
+    ScopeExit freeDownloader([this] { FDownloader.reset(); });
+    FDownloader->StartDownload();
+  }
+
+  if (FCancelPressed) {
+    DeleteFileIfExists(fileName);
+    ReturnToStart(QString());
+    return;
+  }
+  const QString failure = TrimControls(errorText);
+  if (!failure.isEmpty()) {
+    GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_fail"));
+    ReturnToStart(QStringLiteral("If you are using some antivirus program try to turn it off until download is complete.") +
+                  "\r\n" + failure);
+    return;
+  }
+
+  GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_success"));
+  ShowBottomPage(tsProgressMarq);
+  lbProgressMarguee->setText(QStringLiteral("Installing"));
+  FCancelPressed = false;
+  // An installation cannot be cancelled.
+  FCancelMargButton->hide();
+
+  if (!CheckDownloadedPackage(fileName, errorText)) {
+    ReturnToStart(errorText);
+    return;
+  }
+  if (RunInstaller(fileName, errorText)) {
+    LaunchInstalledApp();
+    DeleteFileIfExists(fileName);
+    TerminateOwnProcess(0);
+    return;
+  }
+  ReturnToStart(errorText);
+}
+
+void TfmBaseMainForm::ReturnToStart(const QString& AMessage) {
+  ShowBottomPage(FUpdateMode ? tsUpdateBottom : tsInput);
+  StopPromoRotation();
+  if (AMessage.isEmpty()) {
+    // A confirmed cancel: leave without asking again.
+    FNeedExitConfirmation = false;
+    close();
+    return;
+  }
+  ShowWarning(this, AMessage);
+}
+
+QString TfmBaseMainForm::GetTempPackageFileName() {
+  // Created here, exclusively and owner-only, so nobody can plant a file or a
+  // link under the name between now and the run of the package.
+  return CreateUniqueTempFile(QStringLiteral("tw_"), QStringLiteral(".exe"));
+}
+
+bool TfmBaseMainForm::CheckDownloadedPackage(const QString&, QString&) { return true; }
+
+bool TfmBaseMainForm::RunInstaller(const QString& AFileName, QString& AErrorStr) {
+  try {
+    MakeOwnerExecutable(AFileName);
+    TInstallThread worker(AFileName);
+    worker.ExternalErrorStr = &AErrorStr;
+    bool ended = false;
+    // Queued to this thread, so the end also wakes the wait below.
+    connect(&worker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
+    worker.start();
+    while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    worker.wait();
+  } catch (const std::exception& e) {
+    GetAnalyticsTracker()->SendException(ExceptionClassName(e));
+    AErrorStr = MessageOf(e);
+    return false;
+  }
+  return AErrorStr.isEmpty();
+}
+
+void TfmBaseMainForm::RunHiddenAndWait(const QString& ACommandLine) {
+  const TProcessResult result = ::RunHiddenAndWait(SplitCommandLine(ACommandLine));
+  // A package that cannot even start has installed nothing: that is a failure.
+  if (!result.Started) throw EOSError(SysErrorMessage(result.StartError), result.StartError);
+  // Any exit code counts as a finished installation; only a lost one is an error.
+  if (!result.ExitCodeRead) throw EOSError(SysErrorMessage(result.WaitError), result.WaitError);
+}
+
+void TfmBaseMainForm::RunProgram(const QString& ACommandLine) { ::RunProgram(SplitCommandLine(ACommandLine)); }
+
+void TfmBaseMainForm::LaunchInstalledApp() {
+  QString installFolder;
+  if (!ReadRegistryString(kUninstallKeyPrefix + GetAppId() + "_is1", kAppPathValue, installFolder)) return;
+  const QString program = installFolder + "/" + GetAppExeName();
+  if (QFile::exists(program)) RunProgram("\"" + program + "\"");
+}

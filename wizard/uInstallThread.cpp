@@ -1,0 +1,21 @@
+#include "wizard/uInstallThread.h"
+
+#include "platform/Exception.h"
+#include "wizard/uBaseMainForm.h"
+
+TInstallThread::TInstallThread(const QString& AFileName) : FFileName(AFileName) {}
+
+QString TInstallThread::InstallerCommandLine(const QString& AFileName) {
+  // Quoted, so that a temporary folder with blanks in its name stays one argument.
+  return QStringLiteral("\"%1\" /VERYSILENT").arg(AFileName);
+}
+
+void TInstallThread::run() {
+  try {
+    TfmBaseMainForm::RunHiddenAndWait(InstallerCommandLine(FFileName));
+  } catch (const Exception& e) {
+    if (ExternalErrorStr) *ExternalErrorStr = e.Message();
+  } catch (const std::exception& e) {
+    if (ExternalErrorStr) *ExternalErrorStr = QString::fromLocal8Bit(e.what());
+  }
+}
