@@ -7,13 +7,19 @@ set_property(CACHE TW_PROFILE PROPERTY STRINGS sandbox release)
 set(TW_SANDBOX_PORT 47815 CACHE STRING "Fixed loopback port of the sandbox server (HTTP)")
 set(TW_SANDBOX_TLS_PORT 47816 CACHE STRING "Fixed loopback port of the sandbox server (HTTPS)")
 
+# The sandbox's test key: its private half is committed for the loopback sandbox,
+# so it is the sandbox's default and is refused in a release build below.
+set(_sandbox_pub "${CMAKE_SOURCE_DIR}/tools/sandbox/keys/sandbox.pub")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_sandbox_pub}")
+file(STRINGS "${_sandbox_pub}" _sandbox_key REGEX "^RW[A-Za-z0-9+/]+$" LIMIT_COUNT 1)
+
 if(TW_PROFILE STREQUAL "sandbox")
   set(_site     "http://127.0.0.1:${TW_SANDBOX_PORT}/")
   set(_ads      "http://127.0.0.1:${TW_SANDBOX_PORT}")
   set(_agree    "https://127.0.0.1:${TW_SANDBOX_TLS_PORT}")
   set(_ga_host  "127.0.0.1:${TW_SANDBOX_PORT}")
   set(_package  "http://127.0.0.1:${TW_SANDBOX_PORT}/download/Tillwright_Setup.exe")
-  set(_keys     "")
+  set(_keys     "${_sandbox_key}")
   set(_ca       "${CMAKE_SOURCE_DIR}/tools/sandbox/tls/sandbox-ca.pem")
 elseif(TW_PROFILE STREQUAL "release")
   set(_site     "https://www.tillwright.example/")
@@ -35,6 +41,31 @@ set(TW_INSTALL_PACKAGE_URL "${_package}" CACHE STRING "Address of the install pa
 set(TW_ANALYTICS_TRACK_ID  "UA-48213077-3" CACHE STRING "Analytics property id")
 set(TW_APP_ID              "{6A3F1C2E-9B7D-4E58-A0C4-3D2B8F71E965}" CACHE STRING "Installer AppId (registry GUID form)")
 set(TW_PUBLISHER_KEYS      "${_keys}" CACHE STRING "Pinned minisign public keys (base64 lines), separated by ';'")
+# A sandbox cache made before the key existed would pin nothing and refuse
+# every package; it gets the test key instead.
+if(TW_PROFILE STREQUAL "sandbox" AND TW_PUBLISHER_KEYS STREQUAL "")
+  set_property(CACHE TW_PUBLISHER_KEYS PROPERTY VALUE "${_sandbox_key}")
+endif()
+if(TW_PUBLISHER_KEYS STREQUAL "")
+  message(FATAL_ERROR "TW_PROFILE=${TW_PROFILE} pins no publisher key: the wizard would refuse every package. "
+                      "Set -DTW_PUBLISHER_KEYS to the base64 line of your minisign public key file "
+                      "(several keys separated by ';').")
+endif()
+foreach(_key IN LISTS TW_PUBLISHER_KEYS)
+  if(_key STREQUAL "")
+    continue()
+  endif()
+  # "Ed", an 8-byte key id and a 32-byte Ed25519 key: 42 bytes, 56 base64 characters.
+  string(LENGTH "${_key}" _key_length)
+  if(NOT _key MATCHES "^RW[A-Za-z0-9+/]+$" OR NOT _key_length EQUAL 56)
+    message(FATAL_ERROR "TW_PUBLISHER_KEYS: '${_key}' is not a minisign public key line "
+                        "(the second line of the .pub file, 56 characters beginning with RW).")
+  endif()
+  if(TW_PROFILE STREQUAL "release" AND _key STREQUAL _sandbox_key)
+    message(FATAL_ERROR "TW_PUBLISHER_KEYS pins the sandbox test key, whose private key is in the repository: "
+                        "a release build must pin only the vendor's own keys.")
+  endif()
+endforeach()
 set(TW_EXTRA_CA_FILE       "${_ca}"  CACHE STRING "Extra CA bundle trusted besides the system's (sandbox TLS only)")
 
 set(TW_PROFILE_HEADER_DIR ${CMAKE_BINARY_DIR}/generated)
