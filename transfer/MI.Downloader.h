@@ -40,7 +40,10 @@ class TDownloader : public QObject, public TObject {
   void OnThreadResume();
   void OnRetryTimer();
 
+  // Set while StartDownload waits; cleared when the worker reports its end,
+  // before it releases itself.
   TDownloadThread* FDownloadThread = nullptr;
+  bool FWorkerEnded = false;
   QString FUrl;
   QString FFileName;
   TOnProgressEvent FProgressCallback;

@@ -48,6 +48,16 @@ class THttpRequest : public TObject {
   const TOnProgressEvent& ProgressProc() const { return FProgressProc; }
   void SetProgressProc(TOnProgressEvent proc) { FProgressProc = std::move(proc); }
 
+  // A flag owned by the caller that ends a run as InternetCloseHandles does,
+  // also when it is raised before the run has started. May be null.
+  void SetAbortFlag(const std::atomic<bool>* flag) { FAbortFlag = flag; }
+  // Connect time-out and the time without any data after which a transfer
+  // fails; 40 s each unless a test shortens them.
+  void SetTimeouts(int connectMilliseconds, int stallSeconds) {
+    FConnectTimeoutMs = connectMilliseconds;
+    FStallTimeoutS = stallSeconds;
+  }
+
   QString ErrorMessage() const { return FErrorMessage; }
   QString ExceptionStr() const { return FExceptionStr; }
   bool WasError() const { return FWasError; }
@@ -57,7 +67,14 @@ class THttpRequest : public TObject {
 
  private:
   struct Handles;
+  bool AbortRequested() const;
+  void CancelCheck() const;
+  void DeliverChunk(const char* data, std::size_t size);
+
   std::unique_ptr<Handles> FHandles;
+  const std::atomic<bool>* FAbortFlag = nullptr;
+  int FConnectTimeoutMs = 40000;
+  int FStallTimeoutS = 40;
   QIODevice* FFileStream = nullptr;
   std::atomic<bool> FCancelled{false};
   TOnProgressEvent FProgressProc;

@@ -1,0 +1,78 @@
+// Helpers shared by the downloader suites: waiting on a condition while the UI
+// thread keeps handling events, and an analytics double that records reports.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <ostream>
+
+#include "analytics/uAnalyticsTracker.h"
+
+namespace transfer_test {
+
+// Handles events (deferred deletes included) until pred holds or time runs out.
+inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!pred()) {
+    if (clock.elapsed() > timeout.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Handles events for a while, so queued clean-up (released workers) happens.
+inline void PumpEvents(std::chrono::milliseconds duration) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  } while (clock.elapsed() < duration.count());
+}
+
+class RecordingTracker : public TAnalyticsTracker {
+ public:
+  void SetClientID(const QString&) override {}
+  void SendEvent(TActionTypes, const QString&) override {}
+  void SendCrash(const QString&) override {}
+  void SendException(const QString& AMessage) override {
+    std::lock_guard lock(FLock);
+    FExceptions << AMessage;
+  }
+  QStringList Exceptions() const {
+    std::lock_guard lock(FLock);
+    return FExceptions;
+  }
+
+ private:
+  mutable std::mutex FLock;
+  QStringList FExceptions;
+};
+
+// Installs a fresh recording tracker for the lifetime of a test.
+class TrackerScope {
+ public:
+  TrackerScope() {
+    auto tracker = std::make_unique<RecordingTracker>();
+    FTracker = tracker.get();
+    SetAnalyticsTracker(std::move(tracker));
+  }
+  ~TrackerScope() { SetAnalyticsTracker(nullptr); }
+  RecordingTracker& operator*() const { return *FTracker; }
+  RecordingTracker* operator->() const { return FTracker; }
+
+ private:
+  RecordingTracker* FTracker;
+};
+
+}  // namespace transfer_test
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,104 @@
+// The download worker: repeats the whole download after every failure, at once
+// and from the first byte, until an attempt succeeds or it is stopped. Built,
+// configured, killed and finally released on the UI thread; its attempts run on
+// its own thread and reach the UI thread only through synchronous hand-offs.
+// It releases itself (deleteLater) once its thread has ended and emits Ended
+// just before, on the UI thread.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/TObject.h"
+#include "transfer/uWinInetRequest.h"
+
+class QFile;
+class QWidget;
+class TCancelHook;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TDownloadThread : public QThread, public TObject {
+  Q_OBJECT
+ public:
+  TDownloadThread(const QString& AUrl, const QString& AFileName);
+  ~TDownloadThread() override;
+
+  // Configuration, before start(); each returns the worker so calls chain.
+  TDownloadThread* SetOnErrorCallback(TNotifyEvent callback);
+  TDownloadThread* SetOnResumeCallback(TNotifyEvent callback);
+  TDownloadThread* SetProgressCallback(TOnProgressEvent callback);
+  TDownloadThread* SetCancelBtn(QWidget* button);
+  TDownloadThread* SetCancelMarqBtn(QWidget* button);
+  TDownloadThread* SetErrorStr(QString* errorStr);
+  TDownloadThread* SetProgressInterval(std::uint32_t milliseconds);
+  // The millisecond tick the progress throttle reads; a steady clock by default.
+  TDownloadThread* SetTickSource(std::function<std::uint32_t()> tick);
+
+  // UI thread. Never waits for the worker: it marks it killed, aborts the
+  // attempt in progress and, with AIsNeedDeleteFile, removes the target file.
+  void Kill(bool AIsNeedDeleteFile);
+  bool IsKilled() const { return FIsKilled.load(); }
+
+  // Whether a progress report at tick now is forwarded after one at last
+  // (0: none forwarded yet). The tick is unsigned and wraps.
+  static bool ShouldForward(std::uint32_t last, std::uint32_t now, std::uint32_t interval);
+
+ signals:
+  // UI thread, once, after the thread body has ended and the buttons are
+  // unhooked; the worker is released right after.
+  void Ended();
+
+ protected:
+  void run() override;
+
+ private:
+  friend class TCancelHook;
+
+  void RunAttempts();
+  void HandleRequestProgress(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed);
+  void RecordFailure(const QString& message, const QString& tag);
+  void DoErrorCallback();
+  // Runs fn on the UI thread and waits for it; an exception fn raises comes
+  // back to the worker. A hand-off the UI thread drops unrun releases it too.
+  void HandOff(const std::function<void()>& fn);
+  void OnThreadEnded();
+  void CancelFromButton(QWidget* button);
+  void UnhookButtons();
+  void DeleteTargetFile();
+
+  const QString FUrl;
+  const QString FFileName;
+  TOnProgressEvent FProgressCallback;
+  TNotifyEvent FOnErrorCallback;
+  TNotifyEvent FOnResumeCallback;
+  std::function<std::uint32_t()> FTick;
+  std::uint32_t FProgressInterval = 1000;
+  QPointer<QWidget> FCancelBtn;
+  QPointer<QWidget> FCancelMarqBtn;
+  std::unique_ptr<TCancelHook> FCancelBtnHook;
+  std::unique_ptr<TCancelHook> FCancelMarqBtnHook;
+
+  // Guards the caller's error text, the failure tag and the current
+  // attempt's request and file against the UI thread's Kill and hooks.
+  mutable std::mutex FLock;
+  QString* FErrorStr = nullptr;
+  QString FExceptionClass;
+  std::unique_ptr<THttpRequest> FHttpRequest;
+  std::unique_ptr<QFile> FFileStream;
+  bool FFileCreated = false;
+
+  // Worker thread only.
+  std::uint32_t FLastTickCount = 0;
+  std::int32_t FTotalSize = 0;
+  std::int32_t FReadedSize = 0;
+
+  std::atomic<bool> FIsKilled{false};
+  bool FEnded = false;  // UI thread
+};
