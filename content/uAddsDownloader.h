@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -12,11 +13,13 @@
 class TAdd {
  public:
   TAdd();
+  TAdd(const TAdd&) = delete;
+  TAdd& operator=(const TAdd&) = delete;
   QString Url() const { return FUrl; }
   void SetUrl(const QString& value) { FUrl = value; }
   QString ViewDummyImgUrl() const { return FViewDummyImgUrl; }
   void SetViewDummyImgUrl(const QString& value) { FViewDummyImgUrl = value; }
-  // The banner picture file exactly as downloaded.
+  // The banner picture file exactly as downloaded (open for reading and writing).
   QBuffer& PictureData() { return FPictureData; }
 
  private:
@@ -29,10 +32,14 @@ class TAdd {
 // Owning list of ads; clearing it frees them.
 using TAddList = std::vector<std::unique_ptr<TAdd>>;
 
+class TAddDownloadThread;
+
 class TAddsDownloader : public QObject {
   Q_OBJECT
  public:
   TAddsDownloader();
+  // Fetches still running are told to give up and are waited for: nothing
+  // they built reaches a list that no longer exists.
   ~TAddsDownloader() override;
 
   // Starts AAdsCount fetch threads and returns at once (none for 0 or less).
@@ -43,22 +50,33 @@ class TAddsDownloader : public QObject {
 
   TAddList& Adds() { return FAdds; }
   int CurrentAddId() const { return FCurrentAddId; }
+  // Fetches started and not yet handed over.
+  int RunningFetches() const { return static_cast<int>(FLiveThreads.size()); }
 
  signals:
   // Emitted on the main thread after an ad joined the list.
   void AddArrived();
+  // Emitted on the main thread after a fetch ended, with or without an ad.
+  void FetchEnded();
 
  private:
   friend class TAddDownloadThread;
-  void AddThreadTerminated(class TAddDownloadThread* Sender);
+  void ThreadFinished(TAddDownloadThread* Sender);
+  void AddThreadTerminated(TAddDownloadThread* Sender);
 
   TAddList FAdds;
   int FCurrentAddId = 0;
+  std::vector<TAddDownloadThread*> FLiveThreads;
 };
 
-// The single downloader of the process (created on first use, main thread).
+// The single downloader of the process (created on first use, main thread;
+// freed when the application object goes away).
 TAddsDownloader* AddsDownloader();
 
 // The text between the first StartMarker and the next EndMarker; empty when
 // either is missing (EndMarker empty: to the end of Text). Case-sensitive.
 QString ExtractBetween(const QString& Text, const QString& StartMarker, const QString& EndMarker);
+
+// The ad request's cache-buster: whole seconds from 1970-01-01 00:00:00 to the
+// local wall-clock time of ALocalNow, truncated toward zero.
+qint64 AdRequestStamp(const QDateTime& ALocalNow = QDateTime::currentDateTime());

@@ -4,12 +4,15 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 class TInstallerCobranding {
  public:
   // Reads the block of AFileName (the own executable when empty).
   explicit TInstallerCobranding(const QString& AFileName = QString());
+  TInstallerCobranding(const TInstallerCobranding&) = delete;
+  TInstallerCobranding& operator=(const TInstallerCobranding&) = delete;
 
   bool IsExist() const { return !FCompanyName.isEmpty() && !FCobranderId.isEmpty(); }
   QString CompanyName() const { return FCompanyName; }
@@ -19,6 +22,11 @@ class TInstallerCobranding {
   QBuffer& AboutLogo() { return FAboutLogo; }
 
  private:
+  void ReadBlockOf(const QString& AFileName);
+  static bool FindCobrandingBlock(QIODevice& ASource, QByteArray& ABody);
+  void ParseCobrandingXml(const QByteArray& ABody);
+  void DecodeBase64ToStream(const QString& ABase64, QBuffer& ADestination);
+
   QString FCompanyUrl;
   QString FCompanyName;
   QByteArray FAboutLogoBytes;
@@ -28,3 +36,7 @@ class TInstallerCobranding {
 
 // The single co-branding of this process, read on the first call.
 TInstallerCobranding* GetInstallerCobranding();
+
+// The 22 bytes that open and close a block. The program holds them once, so a
+// file without an appended block shows exactly one occurrence.
+QByteArray CobrandingMarker();

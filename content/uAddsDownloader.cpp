@@ -1,0 +1,97 @@
+#include "content/uAddsDownloader.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+
+#include "content/uAddDownloadThread.h"
+
+TAdd::TAdd() : FPictureData(&FPictureBytes) { FPictureData.open(QIODevice::ReadWrite); }
+
+TAddsDownloader::TAddsDownloader() = default;
+
+TAddsDownloader::~TAddsDownloader() {
+  // The fetches never wait on this thread, so waiting for them here cannot
+  // deadlock; the wait lasts at most as long as a transfer's own time-outs.
+  for (TAddDownloadThread* thread : FLiveThreads) {
+    disconnect(thread, nullptr, this, nullptr);
+    thread->Abandon();
+  }
+  for (TAddDownloadThread* thread : FLiveThreads) {
+    thread->wait();
+    delete thread;
+  }
+  FLiveThreads.clear();
+}
+
+void TAddsDownloader::DownloadAndCacheAds(const QString& ADownloadUrl, int AAdsCount) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  for (int i = 0; i < AAdsCount; ++i) {
+    auto* fetch = new TAddDownloadThread(thread());
+    fetch->SetDownloadUrl(ADownloadUrl);
+    // Queued: finished() is emitted on the fetch's own thread, and the ads must
+    // join the list on this one, in the order the fetches ended.
+    connect(fetch, &QThread::finished, this, [this, fetch] { ThreadFinished(fetch); }, Qt::QueuedConnection);
+    FLiveThreads.push_back(fetch);
+    fetch->start();
+  }
+}
+
+void TAddsDownloader::ThreadFinished(TAddDownloadThread* Sender) {
+  // finished() comes just before the thread's last clean-up; wait for it so
+  // the object can be deleted.
+  Sender->wait();
+  FLiveThreads.erase(std::remove(FLiveThreads.begin(), FLiveThreads.end(), Sender), FLiveThreads.end());
+  AddThreadTerminated(Sender);
+  delete Sender;
+  emit FetchEnded();
+}
+
+void TAddsDownloader::AddThreadTerminated(TAddDownloadThread* Sender) {
+  Q_ASSERT(Sender);
+  Q_ASSERT(QThread::currentThread() == thread());
+  if (std::unique_ptr<TAdd> add = Sender->TakeAdd()) {
+    FAdds.push_back(std::move(add));
+    emit AddArrived();
+  }
+}
+
+bool TAddsDownloader::GetNextAdd(TAdd*& AAdd) {
+  if (FCurrentAddId < 0 || FCurrentAddId >= static_cast<int>(FAdds.size())) return false;
+  AAdd = FAdds[static_cast<std::size_t>(FCurrentAddId)].get();
+  ++FCurrentAddId;
+  return true;
+}
+
+namespace {
+TAddsDownloader* gAddsDownloader = nullptr;
+
+void FreeAddsDownloader() {
+  delete gAddsDownloader;
+  gAddsDownloader = nullptr;
+}
+}  // namespace
+
+TAddsDownloader* AddsDownloader() {
+  if (!gAddsDownloader) {
+    gAddsDownloader = new TAddsDownloader;
+    // Freed while Qt is still up rather than among the static destructors.
+    qAddPostRoutine(FreeAddsDownloader);
+  }
+  return gAddsDownloader;
+}
+
+QString ExtractBetween(const QString& Text, const QString& StartMarker, const QString& EndMarker) {
+  const qsizetype start = Text.indexOf(StartMarker);
+  if (start < 0) return QString();
+  const qsizetype valueStart = start + StartMarker.size();
+  if (EndMarker.isEmpty()) return Text.mid(valueStart);
+  const qsizetype end = Text.indexOf(EndMarker, valueStart);
+  if (end < 0) return QString();
+  return Text.mid(valueStart, end - valueStart);
+}
+
+qint64 AdRequestStamp(const QDateTime& ALocalNow) {
+  const qint64 localMSecs = ALocalNow.toMSecsSinceEpoch() + qint64(ALocalNow.offsetFromUtc()) * 1000;
+  return localMSecs / 1000;  // C++ division truncates toward zero, also before 1970
+}

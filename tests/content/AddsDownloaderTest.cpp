@@ -1,0 +1,311 @@
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "content/uAddsDownloader.h"
+#include "fixtures/TestServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kWaitMs = 15000;
+const std::string kZonePath = "/www/delivery/afr.php";
+
+// Holds server responses until the test lets each one go.
+class Gate {
+ public:
+  void Open(const std::string& name) {
+    {
+      std::lock_guard lock(FMutex);
+      FOpen.insert(name);
+    }
+    FChanged.notify_all();
+  }
+  void OpenAll() {
+    {
+      std::lock_guard lock(FMutex);
+      FAll = true;
+    }
+    FChanged.notify_all();
+  }
+  void Pass(const std::string& name) {
+    std::unique_lock lock(FMutex);
+    FChanged.wait_for(lock, 20s, [&] { return FAll || FOpen.count(name) > 0; });
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::set<std::string> FOpen;
+  bool FAll = false;
+};
+
+class AddsFetch : public ::testing::Test {
+ protected:
+  void TearDown() override { FGate.OpenAll(); }
+
+  QString ZoneUrl() const { return QString::fromStdString(FServer.Url(kZonePath + "?zoneid=43")); }
+  std::string Url(const std::string& path) const { return FServer.Url(path); }
+
+  // An ad fragment as the zone script writes it: link, banner, hidden view counter.
+  std::string AdHtml(const std::string& picturePath, const std::string& beaconQuery = "bannerid=7&amp;zoneid=43") {
+    return "<a href='" + Url("/click?ad=7&amp;dest=home") + "' target='_blank'><img src='" + Url(picturePath) +
+           "' width='500' height='175' alt='' title='' border='0' /></a><div id='beacon_7' style='position: "
+           "absolute; visibility: hidden;'><img src='" +
+           Url("/www/delivery/lg.php?" + beaconQuery) + "' width='0' height='0' alt='' /></div>";
+  }
+
+  void Serve(const std::string& path, const std::string& body, int status = 200) {
+    fixtures::Route route;
+    route.Body = body;
+    route.Status = status;
+    route.ContentType = "text/html; charset=UTF-8";
+    FServer.Set(path, route);
+  }
+
+  // Starts count fetches and waits until every one has ended.
+  void FetchAll(TAddsDownloader& downloader, int count, const QString& url) {
+    downloader.DownloadAndCacheAds(url, count);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.RunningFetches() == 0; }, kWaitMs));
+  }
+
+  fixtures::TestServer FServer;
+  Gate FGate;
+};
+
+TEST_F(AddsFetch, ThreeOfTenSucceedAndJoinInTheOrderTheyFinished) {
+  // Fetches 2, 5 and 9 (in the order the zone is asked) yield pictures a, b, c;
+  // the others fail in all the ways that give no ad.
+  std::atomic<int> zoneRequests{0};
+  FServer.SetHandler(kZonePath, [&](const httplib::Request&, httplib::Response& res) {
+    const int n = ++zoneRequests;
+    std::string html;
+    switch (n) {
+      case 2: html = AdHtml("/pic/a.png"); break;
+      case 5: html = AdHtml("/pic/b.png"); break;
+      case 9: html = AdHtml("/pic/c.png"); break;
+      case 4: html = "<a href='http://x.example/'>no picture</a>"; break;
+      case 6: html = AdHtml("/pic/missing.png"); break;
+      case 8: html = AdHtml("/pic/empty.png"); break;
+      case 3: break;
+      default: res.status = n == 7 ? 404 : 500; break;
+    }
+    res.set_content(html, "text/html");
+  });
+  for (const std::string name : {"a", "b", "c"}) {
+    FServer.SetHandler("/pic/" + name + ".png", [this, name](const httplib::Request&, httplib::Response& res) {
+      FGate.Pass(name);
+      res.set_content("picture " + name, "image/png");
+    });
+  }
+  Serve("/pic/missing.png", "", 404);
+  Serve("/pic/empty.png", "");
+
+  TAddsDownloader downloader;
+  int arrivals = 0;
+  QObject::connect(&downloader, &TAddsDownloader::AddArrived, [&] { ++arrivals; });
+  downloader.DownloadAndCacheAds(ZoneUrl(), 10);
+  EXPECT_EQ(downloader.RunningFetches(), 10);
+  EXPECT_TRUE(downloader.Adds().empty());
+
+  for (const auto& [name, count] : {std::pair{"b", 1u}, std::pair{"c", 2u}, std::pair{"a", 3u}}) {
+    FGate.Open(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.Adds().size() == count; }, kWaitMs)) << name;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.RunningFetches() == 0; }, kWaitMs));
+
+  ASSERT_EQ(downloader.Adds().size(), 3u);
+  EXPECT_EQ(arrivals, 3);
+  EXPECT_EQ(downloader.Adds()[0]->PictureData().data(), "picture b");
+  EXPECT_EQ(downloader.Adds()[1]->PictureData().data(), "picture c");
+  EXPECT_EQ(downloader.Adds()[2]->PictureData().data(), "picture a");
+  EXPECT_EQ(FServer.CountFor(kZonePath), 10u);
+  EXPECT_EQ(FServer.CountFor("/www/delivery/lg.php"), 0u) << "the view counter is the rotation's to call";
+}
+
+TEST_F(AddsFetch, AdAddressesAreTakenFromTheFragment) {
+  Serve(kZonePath, AdHtml("/pic/banner.png", "bannerid=7&amp;campaignid=3&amp;zoneid=43&amp;cb=ab12"));
+  Serve("/pic/banner.png", std::string("\x89PNG\r\n\x1a\n\0banner", 17));
+
+  TAddsDownloader downloader;
+  const qint64 before = AdRequestStamp();
+  FetchAll(downloader, 1, ZoneUrl());
+  const qint64 after = AdRequestStamp();
+
+  ASSERT_EQ(downloader.Adds().size(), 1u);
+  TAdd& ad = *downloader.Adds()[0];
+  EXPECT_EQ(ad.Url(), QString::fromStdString(Url("/click?ad=7&amp;dest=home")));
+  EXPECT_EQ(ad.ViewDummyImgUrl(),
+            QString::fromStdString(Url("/www/delivery/lg.php?bannerid=7&campaignid=3&zoneid=43&cb=ab12")));
+  EXPECT_EQ(ad.PictureData().data(), QByteArray("\x89PNG\r\n\x1a\n\0banner", 17));
+  EXPECT_EQ(ad.PictureData().pos(), 0);
+
+  // The zone is asked with one local-time stamp in both parameters.
+  const auto zone = FServer.RequestsFor(kZonePath);
+  ASSERT_EQ(zone.size(), 1u);
+  const QRegularExpression form(QStringLiteral("^/www/delivery/afr\\.php\\?zoneid=43&cb=(-?\\d+)&n=(-?\\d+)$"));
+  const QRegularExpressionMatch match = form.match(QString::fromStdString(zone[0].Target));
+  ASSERT_TRUE(match.hasMatch()) << zone[0].Target;
+  EXPECT_EQ(match.captured(1), match.captured(2));
+  EXPECT_GE(match.captured(1).toLongLong(), before);
+  EXPECT_LE(match.captured(1).toLongLong(), after);
+  EXPECT_EQ(FServer.RequestsFor("/pic/banner.png").size(), 1u);
+}
+
+TEST_F(AddsFetch, FragmentWithOnePictureStillGivesAnAd) {
+  Serve(kZonePath, "<a href='https://partner.example/'><img src='" + Url("/pic/only.png") + "' /></a>");
+  Serve("/pic/only.png", "only");
+  TAddsDownloader downloader;
+  FetchAll(downloader, 1, ZoneUrl());
+  ASSERT_EQ(downloader.Adds().size(), 1u);
+  EXPECT_EQ(downloader.Adds()[0]->Url(), QStringLiteral("https://partner.example/"));
+  EXPECT_EQ(downloader.Adds()[0]->ViewDummyImgUrl(), QString());
+  EXPECT_EQ(downloader.Adds()[0]->PictureData().data(), "only");
+}
+
+TEST_F(AddsFetch, FailedOrEmptyFetchesGiveNoAd) {
+  const struct {
+    const char* what;
+    std::string zoneBody;
+    int zoneStatus;
+    int pictureStatus;
+    std::string pictureBody;
+  } cases[] = {
+      {"empty response", "", 200, 200, "pic"},
+      {"zone error status", AdHtml("/pic/p.png"), 500, 200, "pic"},
+      {"no banner picture", "<a href='https://partner.example/'>text ad</a>", 200, 200, "pic"},
+      {"picture missing", AdHtml("/pic/p.png"), 200, 404, "pic"},
+      {"picture without bytes", AdHtml("/pic/p.png"), 200, 200, ""},
+  };
+  for (const auto& c : cases) {
+    Serve(kZonePath, c.zoneBody, c.zoneStatus);
+    Serve("/pic/p.png", c.pictureBody, c.pictureStatus);
+    TAddsDownloader downloader;
+    FetchAll(downloader, 2, ZoneUrl());
+    EXPECT_TRUE(downloader.Adds().empty()) << c.what;
+  }
+
+  TAddsDownloader unreachable;
+  FetchAll(unreachable, 2, QString::fromStdString(fixtures::TestServer::ClosedPortUrl(kZonePath + "?zoneid=43")));
+  EXPECT_TRUE(unreachable.Adds().empty());
+}
+
+TEST(AddsList, CountOfZeroOrLessStartsNothing) {
+  // Fetches register as they start, so none registered means none started.
+  const QString url = QString::fromStdString(fixtures::TestServer::ClosedPortUrl(kZonePath + "?zoneid=43"));
+  TAddsDownloader downloader;
+  downloader.DownloadAndCacheAds(url, 0);
+  downloader.DownloadAndCacheAds(url, -3);
+  EXPECT_EQ(downloader.RunningFetches(), 0);
+  downloader.DownloadAndCacheAds(url, 1);
+  EXPECT_EQ(downloader.RunningFetches(), 1);
+}
+
+TEST_F(AddsFetch, DownloaderCanGoWhileFetchesRun) {
+  std::atomic<int> answered{0};
+  FServer.SetHandler(kZonePath, [&](const httplib::Request&, httplib::Response& res) {
+    FGate.Pass("zone");
+    res.set_content(AdHtml("/pic/late.png"), "text/html");
+    ++answered;
+  });
+  Serve("/pic/late.png", "late");
+
+  auto downloader = std::make_unique<TAddsDownloader>();
+  downloader->DownloadAndCacheAds(ZoneUrl(), 4);
+  ASSERT_TRUE(FServer.WaitForRequests(kZonePath, 4, 10s));
+  // The server answers only once the downloader is already going away.
+  std::thread release([this] {
+    std::this_thread::sleep_for(50ms);
+    FGate.Open("zone");
+  });
+  downloader.reset();
+  release.join();
+  // Gone only after every fetch had its answer: no thread outlives it.
+  EXPECT_EQ(answered.load(), 4);
+  // Hand-overs queued before the end must not reach the freed downloader.
+  QCoreApplication::processEvents();
+}
+
+TEST(AddsList, GetNextAddWalksToTheEndUntilReset) {
+  TAddsDownloader downloader;
+  TAdd* got = nullptr;
+  EXPECT_FALSE(downloader.GetNextAdd(got));
+  EXPECT_EQ(got, nullptr);
+
+  for (const char* url : {"first", "second"}) {
+    downloader.Adds().push_back(std::make_unique<TAdd>());
+    downloader.Adds().back()->SetUrl(url);
+  }
+  std::vector<QString> seen;
+  while (downloader.GetNextAdd(got)) seen.push_back(got->Url());
+  EXPECT_EQ(seen, (std::vector<QString>{"first", "second"}));
+  EXPECT_EQ(downloader.CurrentAddId(), 2);
+  EXPECT_FALSE(downloader.GetNextAdd(got));
+  EXPECT_EQ(got->Url(), QStringLiteral("second")) << "a failed call leaves the ad alone";
+
+  downloader.Reset();
+  EXPECT_EQ(downloader.CurrentAddId(), 0);
+  ASSERT_TRUE(downloader.GetNextAdd(got));
+  EXPECT_EQ(got->Url(), QStringLiteral("first"));
+
+  // An ad that arrives later joins the cycle at the end.
+  downloader.Adds().push_back(std::make_unique<TAdd>());
+  downloader.Adds().back()->SetUrl("third");
+  ASSERT_TRUE(downloader.GetNextAdd(got));
+  ASSERT_TRUE(downloader.GetNextAdd(got));
+  EXPECT_EQ(got->Url(), QStringLiteral("third"));
+
+  downloader.Adds().clear();
+  EXPECT_FALSE(downloader.GetNextAdd(got));
+}
+
+TEST(AddsText, ExtractBetween) {
+  const struct {
+    QString text, start, end, expected;
+  } cases[] = {
+      {"<a href=''>", "<a href='", "'", ""},         // end marker right behind the start marker
+      {"no link here", "<a href='", "'", ""},         // no start marker
+      {"<a href='http://x", "<a href='", "'", ""},    // no end marker
+      {"x<img src='p.png' /><img src='q.png'", "<img src='", "'", "p.png"},
+      {"'late' <a href='u'", "<a href='", "'", "u"},  // the end is looked for behind the start only
+      {"key=value", "key=", "", "value"},             // empty end marker: to the end
+      {"<A HREF='u'>", "<a href='", "'", ""},         // case-sensitive
+      {"abc", "", "c", "ab"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected) << c.text.toStdString();
+}
+
+TEST(AddsText, StampCountsLocalWallClockSeconds) {
+  const auto utcSecs = [](QDate d, QTime t) { return QDateTime(d, t, Qt::UTC).toSecsSinceEpoch(); };
+  const struct {
+    QDateTime at;
+    qint64 expected;
+  } cases[] = {
+      {QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, 3600), utcSecs({2024, 1, 2}, {3, 4, 5})},
+      {QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 999), Qt::OffsetFromUTC, -5 * 3600),
+       utcSecs({2024, 1, 2}, {3, 4, 5})},
+      // after 1970 in UTC, before it on the local clock
+      {QDateTime(QDate(1969, 12, 31), QTime(23, 30), Qt::OffsetFromUTC, -3600), -1800},
+      {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC), 0},
+      {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 58), Qt::UTC), -2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AdRequestStamp(c.at), c.expected) << c.at.toString(Qt::ISODateWithMs).toStdString();
+
+  const QDateTime now = QDateTime::currentDateTime();
+  EXPECT_EQ(AdRequestStamp(now), now.toSecsSinceEpoch() + now.offsetFromUtc());
+}
+
+}  // namespace

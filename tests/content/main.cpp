@@ -1,0 +1,24 @@
+// Test entry: the application object the content classes expect, offscreen.
+// Run with "--print-own-cobranding" it prints the co-branding of its own file
+// instead, so a test can stamp a copy of this program and ask the copy.
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "content/uInstallerCobranding.h"
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--print-own-cobranding") == 0) {
+    TInstallerCobranding* own = GetInstallerCobranding();
+    std::printf("%d|%s|%s|%s|%lld\n", own->IsExist() ? 1 : 0, own->CompanyName().toUtf8().constData(),
+                own->CobranderId().toUtf8().constData(), own->CompanyUrl().toUtf8().constData(),
+                static_cast<long long>(own->AboutLogo().size()));
+    return 0;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,12 @@
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "tools/cobrand/CobrandTool.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  return cobrand::RunCobrand(app.arguments().mid(1), out, err);
+}
