@@ -1,0 +1,175 @@
+// Page heights, the progress display and the banner rotation.
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "WizardFixture.h"
+#include "content/uAddsDownloader.h"
+#include "content/uPromoInfo.h"
+#include "transfer/MI.Downloader.h"
+#include "transfer/TCancelButton.h"
+
+namespace {
+
+QByteArray PngOf(const QColor& color) {
+  QImage picture(40, 14, QImage::Format_ARGB32);
+  picture.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}
+
+void AddAd(const QByteArray& picture, const QString& url, const QString& viewUrl) {
+  auto add = std::make_unique<TAdd>();
+  QBuffer& data = add->PictureData();
+  if (!data.isOpen()) data.open(QIODevice::ReadWrite);
+  data.write(picture);
+  add->SetUrl(url);
+  add->SetViewDummyImgUrl(viewUrl);
+  AddsDownloader()->Adds().push_back(std::move(add));
+}
+
+QImage Shown(const QLabel* image) { return image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+bool HaveBuiltInBanners() { return QFile::exists(QStringLiteral(":/PROMO_1")); }
+
+}  // namespace
+
+TEST_F(WizardTest, WindowHeightFollowsThePagesAndKeepsItsTopEdge) {
+  TTestForm& form = MakeForm();
+  const int top = form.y();
+  form.ShowTopPage(form.tsPromo);
+  form.ShowBottomPage(form.tsProgress);
+  EXPECT_EQ(form.height(), 289);
+  form.ShowBottomPage(form.tsProgressMarq);
+  EXPECT_EQ(form.height(), 185 + 104);
+
+  auto* marqueeCancel = form.findChild<TCancelButton*>(QStringLiteral("FCancelMargButton"));
+  ASSERT_NE(marqueeCancel, nullptr);
+  marqueeCancel->hide();
+  // Switching to the page already shown changes nothing, not even the height.
+  form.ShowBottomPage(form.tsProgressMarq);
+  EXPECT_EQ(form.height(), 185 + 104);
+  form.ShowBottomPage(form.tsProgress);
+  form.ShowBottomPage(form.tsProgressMarq);
+  EXPECT_EQ(form.height(), 185 + 69);
+
+  form.ShowTopPage(form.tsUpdate);
+  form.ShowBottomPage(form.tsUpdateBottom);
+  EXPECT_EQ(form.height(), 184);
+  EXPECT_EQ(form.pcBottom->y(), 138);
+  EXPECT_EQ(form.width(), 534);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.y() == top; }, 500));
+  EXPECT_EQ(form.y(), top);
+}
+
+TEST_F(WizardTest, ProgressReportsSwitchBetweenGaugeAndRetryCountdown) {
+  TTestForm& form = MakeForm();
+  TObject request;
+  TDownloader downloader(Q(Server.Url("/never")), TempDir + "/never.exe");
+  downloader.SetRetryTimeout(30);
+
+  bool pendingEventHandled = false;
+  QTimer::singleShot(0, [&] { pendingEventHandled = true; });
+  form.DownloadProgress(&request, 200, 50);
+  EXPECT_TRUE(pendingEventHandled);
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgress);
+  EXPECT_EQ(form.prMain->maximum(), 200);
+  EXPECT_EQ(form.prMain->value(), 50);
+  EXPECT_EQ(form.prMain->text(), "25%");
+
+  // No announced size: the gauge stays as it is.
+  form.DownloadProgress(&request, -1, 5000);
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgress);
+  EXPECT_EQ(form.prMain->value(), 50);
+
+  form.DownloadProgress(&downloader, -1, -1);
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgressMarq);
+  EXPECT_EQ(form.lbProgressMarguee->text(), "Unable to connect. Retrying for 30 seconds...");
+
+  form.DownloadProgress(&request, 200, 120);
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgress);
+  EXPECT_EQ(form.prMain->text(), "60%");
+}
+
+TEST_F(WizardTest, BuiltInBannersTurnInOrderAndALaterRunGoesOnWithTheSecond) {
+  if (!HaveBuiltInBanners()) GTEST_SKIP() << "the built-in banners are not linked into this build";
+  TTestForm& form = MakeForm();
+  AddsDownloader()->Adds().clear();
+  std::vector<QImage> banners;
+  // Through a pixmap, as the image control holds it.
+  for (int i = 1; i <= 10; ++i)
+    banners.push_back(
+        QPixmap::fromImage(TPromoInfoItem(i).AssignPromo()).toImage().convertToFormat(QImage::Format_ARGB32));
+
+  for (int turn = 0; turn < 11; ++turn) {
+    SCOPED_TRACE(turn);
+    form.ShowNextPromo();
+    EXPECT_EQ(form.pcTop->currentWidget(), form.tsPromo);
+    EXPECT_EQ(Shown(form.PromoImage), banners[turn % 10]);
+  }
+  EXPECT_EQ(form.height(), 185 + 207);
+
+  // The first tick comes at once, the next ones at the banner interval.
+  form.SetPromoInterval(60000);
+  form.StartPromoRotation();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.timerPromo->interval() == 60000; }, 2000));
+  EXPECT_EQ(Shown(form.PromoImage), banners[1]);
+  form.StopPromoRotation();
+  EXPECT_FALSE(form.timerPromo->isActive());
+  EXPECT_EQ(form.pcTop->currentWidget(), form.tsMain);
+}
+
+TEST_F(WizardTest, OnlineAdsTakeTheTopPageCountTheirViewAndOpenOnClick) {
+  TTestForm& form = MakeForm();
+  Server.Set("/view", fixtures::Route{.Body = "GIF89a", .ContentType = "image/gif"});
+  AddsDownloader()->Adds().clear();
+  AddAd(PngOf(Qt::red), QStringLiteral("http://127.0.0.1:9/red"), Q(Server.Url("/view?ad=red")));
+  AddAd(PngOf(Qt::blue), QStringLiteral("http://127.0.0.1:9/blue"), QString());
+  AddsDownloader()->Reset();
+
+  form.ShowNextPromo();
+  EXPECT_EQ(form.pcTop->currentWidget(), form.tsOnlineAdds);
+  EXPECT_EQ(form.CurrentAddUrl(), "http://127.0.0.1:9/red");
+  EXPECT_EQ(Server.CountFor("/view"), 1u);
+  QTest::mouseClick(form.imgOnlineAdds, Qt::LeftButton);
+  EXPECT_EQ(form.OpenedAddresses, QStringList{"http://127.0.0.1:9/red"});
+
+  form.ShowNextPromo();
+  EXPECT_EQ(form.CurrentAddUrl(), "http://127.0.0.1:9/blue");
+  form.ShowNextPromo();  // past the end: starts over
+  EXPECT_EQ(form.CurrentAddUrl(), "http://127.0.0.1:9/red");
+  EXPECT_EQ(Server.CountFor("/view"), 2u);
+  AddsDownloader()->Adds().clear();
+}
+
+TEST_F(WizardTest, AnAdThatDoesNotDecodeEndsTheAdsForTheRun) {
+  TTestForm& form = MakeForm();
+  AddsDownloader()->Adds().clear();
+  AddAd(QByteArray("<html>not a picture</html>"), QStringLiteral("http://127.0.0.1:9/bad"), QString());
+  AddAd(PngOf(Qt::green), QStringLiteral("http://127.0.0.1:9/good"), QString());
+  AddsDownloader()->Reset();
+
+  try {
+    form.ShowNextPromo();
+  } catch (const std::exception&) {
+    // Falling back needs the built-in banners; without them the list raises.
+    EXPECT_FALSE(HaveBuiltInBanners());
+  }
+  EXPECT_TRUE(AddsDownloader()->Adds().empty());
+  EXPECT_NE(form.pcTop->currentWidget(), form.tsOnlineAdds);
+  if (HaveBuiltInBanners()) {
+    EXPECT_EQ(form.pcTop->currentWidget(), form.tsPromo);
+    // A built-in banner has nothing to open.
+    QTest::mouseClick(form.PromoImage, Qt::LeftButton);
+    EXPECT_TRUE(form.OpenedAddresses.isEmpty());
+  }
+}

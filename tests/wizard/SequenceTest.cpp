@@ -1,0 +1,274 @@
+// The download-and-install sequence against a loopback server and a small
+// package that plays installer and installed application.
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "WizardFixture.h"
+#include "platform/Exception.h"
+#include "platform/WindowMessage.h"
+#include "transfer/TCancelButton.h"
+
+namespace {
+
+const QString kAntivirus =
+    QStringLiteral("If you are using some antivirus program try to turn it off until download is complete.");
+const QString kCancelQuestion = QStringLiteral("Are you sure you want to cancel progress and exit setup?");
+const QString kExitQuestion = QStringLiteral("Are you sure you want to exit setup?");
+
+// A body that takes seconds to arrive, so a test can act while it downloads.
+fixtures::Route SlowBody() {
+  return fixtures::Route{.Body = std::string(4 << 20, '\0'),
+                         .FaultMode = fixtures::Fault::Drip,
+                         .DripChunk = 4096,
+                         .DripDelay = std::chrono::milliseconds(10)};
+}
+
+void AgreeToBoth(TTestForm& form) {
+  form.chkAgreeWithLicense->setChecked(true);
+  form.chkAgreeWithLevelAgreement->setChecked(true);
+}
+
+TCancelButton* GaugeCancel(TTestForm& form) { return form.findChild<TCancelButton*>(QStringLiteral("FCancelButton")); }
+
+}  // namespace
+
+class SequenceTest : public WizardTest {
+ protected:
+  void ExpectInstalledAndLaunched(TTestForm& form) {
+    ASSERT_EQ(form.PackageFiles.size(), 1);
+    const QString package = form.PackageFiles.first();
+    EXPECT_TRUE(package.startsWith(TempDir + "/tw_")) << package.toStdString();
+    EXPECT_TRUE(package.endsWith(".exe"));
+
+    const QStringList installs = TraceLines("install");
+    ASSERT_EQ(installs.size(), 1);
+    // The package ran from its quoted path with only the silent switch, and
+    // only its owner could run it.
+    EXPECT_EQ(installs.first().split('\t'), (QStringList{"install", "700", package, "/VERYSILENT"}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TraceLines("launched").isEmpty(); }, 10000));
+    EXPECT_EQ(TraceLines("launched").first().split('\t'),
+              (QStringList{"launched", InstallDir + "/" + DefaultValues().ExeName}));
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_TRUE(TempPackageFiles().isEmpty());
+    EXPECT_EQ(ExitCodes, std::vector<int>{0});
+    EXPECT_TRUE(Warnings.isEmpty());
+  }
+};
+
+TEST_F(SequenceTest, InstallModeDownloadsRunsTheInstallerLaunchesAndEnds) {
+  const struct {
+    const char* Name;
+    const char* InstallerExitCode;
+    bool StartWithEnter;
+  } cases[] = {{"exit code 0, Proceed clicked", "0", false}, {"exit code 3, Enter on a box", "3", true}};
+  ServePackage("/package");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(TraceFile);
+    ExitCodes.clear();
+    Server.ClearRequests();
+    Tracker().Clear();
+    qputenv("FAKE_EXIT_CODE", c.InstallerExitCode);
+    TTestForm& form = MakeForm();
+    AgreeToBoth(form);
+
+    if (c.StartWithEnter)
+      QTest::keyClick(form.chkAgreeWithLevelAgreement, Qt::Key_Return);
+    else
+      QTest::mouseClick(form.btDownload, Qt::LeftButton);
+
+    const auto requests = Server.RequestsFor("/package");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Method, "POST");
+    ExpectInstalledAndLaunched(form);
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_TRUE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
+    EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_fail"));
+    EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgressMarq);
+    EXPECT_EQ(form.lbProgressMarguee->text(), "Installing");
+    EXPECT_TRUE(form.findChild<TCancelButton*>(QStringLiteral("FCancelMargButton"))->isHidden());
+    Form.reset();
+  }
+}
+
+TEST_F(SequenceTest, FailedDownloadWarnsReturnsToStartAndProceedStartsAfresh) {
+  TProductValues values = DefaultValues();
+  values.PackageUrl = Q(fixtures::TestServer::ClosedPortUrl("/package"));
+  TTestForm& form = MakeForm({}, values);
+  form.SetRetryTimeout(3);
+  AgreeToBoth(form);
+  QStringList countdown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QString text = form.lbProgressMarguee->text();
+    if (text.startsWith("Unable") && (countdown.isEmpty() || countdown.last() != text)) countdown << text;
+  });
+  watch.start(0);
+
+  form.btDownloadClick();
+  watch.stop();
+
+  EXPECT_EQ(countdown, (QStringList{"Unable to connect. Retrying for 3 seconds...",
+                                    "Unable to connect. Retrying for 2 seconds...",
+                                    "Unable to connect. Retrying for 1 seconds...",
+                                    "Unable to connect. Retrying for 0 seconds..."}));
+  ASSERT_EQ(Warnings.size(), 1);
+  ASSERT_TRUE(Warnings[0].startsWith(kAntivirus + "\r\n")) << Warnings[0].toStdString();
+  const QString reason = Warnings[0].mid(kAntivirus.size() + 2);
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(reason, reason.trimmed());
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+  EXPECT_EQ(form.pcTop->currentWidget(), form.tsMain);
+  EXPECT_EQ(form.height(), 352);
+  EXPECT_FALSE(form.timerPromo->isActive());
+  EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
+  EXPECT_TRUE(form.chkAgreeWithLevelAgreement->isChecked());
+  EXPECT_TRUE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_fail"));
+  EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
+  EXPECT_TRUE(ExitCodes.empty());
+  EXPECT_TRUE(TempPackageFiles().isEmpty());
+
+  ServePackage("/package");
+  form.Values.PackageUrl = Q(Server.Url("/package"));
+  const QString first = form.PackageFiles.first();
+  form.PackageFiles.clear();
+  Warnings.clear();
+  form.btDownloadClick();
+  ExpectInstalledAndLaunched(form);
+  EXPECT_NE(form.PackageFiles.first(), first);
+}
+
+TEST_F(SequenceTest, ConfirmedCancelInInstallModeEndsQuietlyWithoutAFile) {
+  Server.Set("/package", SlowBody());
+  TTestForm& form = MakeForm();
+  AgreeToBoth(form);
+  Answers = {false, true};
+  int valueAtNo = -1;
+  When([&] { return form.pcBottom->currentWidget() == form.tsProgress && form.prMain->value() > 0; },
+       [&] {
+         QTest::mouseClick(GaugeCancel(form), Qt::LeftButton);
+         valueAtNo = form.prMain->value();
+         // Answered No: the download must go on.
+         When([&] { return form.prMain->value() > valueAtNo; },
+              [&] { QTest::mouseClick(GaugeCancel(form), Qt::LeftButton); });
+       });
+
+  form.btDownloadClick();
+
+  EXPECT_GT(valueAtNo, 0);
+  EXPECT_EQ(Questions, (QStringList{kCancelQuestion, kCancelQuestion}));
+  EXPECT_EQ(ExitCodes, std::vector<int>{0});
+  ASSERT_EQ(form.PackageFiles.size(), 1);
+  EXPECT_FALSE(QFile::exists(form.PackageFiles.first()));
+  EXPECT_TRUE(TempPackageFiles().isEmpty());
+  EXPECT_TRUE(Warnings.isEmpty());
+  EXPECT_TRUE(TraceLines("install").isEmpty());
+  EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
+}
+
+TEST_F(SequenceTest, UpdateModeCancelAsksToExitAndYesEndsWithThePartialFileGone) {
+  Server.Set("/update.exe", SlowBody());
+  TTestForm& form = MakeForm({"/update", Q(Server.Url("/update.exe")), "2.5.1", "0"});
+  Answers = {true, false, true, true};
+  bool packageGoneAtEnd = false;
+  OnTerminate = [&] { packageGoneAtEnd = !form.PackageFiles.isEmpty() && !QFile::exists(form.PackageFiles.first()); };
+  int valueAtNo = -1;
+  When([&] { return form.pcBottom->currentWidget() == form.tsProgress && form.prMain->value() > 0; },
+       [&] {
+         // Cancel Yes, exit No: the download goes on.
+         QTest::mouseClick(GaugeCancel(form), Qt::LeftButton);
+         valueAtNo = form.prMain->value();
+         EXPECT_TRUE(ExitCodes.empty());
+         When([&] { return form.prMain->value() > valueAtNo; },
+              [&] { QTest::mouseClick(GaugeCancel(form), Qt::LeftButton); });
+       });
+
+  QTest::mouseClick(form.btUpdateUpdateBottom, Qt::LeftButton);
+
+  EXPECT_EQ(Questions, (QStringList{kCancelQuestion, kExitQuestion, kCancelQuestion, kExitQuestion}));
+  ASSERT_FALSE(ExitCodes.empty());
+  EXPECT_EQ(ExitCodes.front(), 0);
+  EXPECT_TRUE(packageGoneAtEnd);
+}
+
+TEST_F(SequenceTest, UpdateModePostsTheCloseRequestOnlyToANumericHandle) {
+  ServePackage("/update.exe");
+  const std::uint64_t handle = 0x5A000000ull + static_cast<std::uint64_t>(::getpid());
+  TWindowMessageReceiver application(handle);
+  ASSERT_TRUE(application.IsListening());
+  const struct {
+    QString Handle;
+    bool Posted;
+  } cases[] = {{QString::number(handle), true}, {"", false}, {"window", false}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Handle.toStdString());
+    QFile::remove(TraceFile);
+    ExitCodes.clear();
+    Server.ClearRequests();
+    TTestForm& form = MakeForm({"/update", Q(Server.Url("/update.exe")), "2.5.1", c.Handle});
+    ASSERT_TRUE(form.UpdateMode());
+
+    QTest::mouseClick(form.btUpdateUpdateBottom, Qt::LeftButton);
+
+    TWindowMessage message;
+    EXPECT_EQ(application.Receive(message, 0), c.Posted);
+    if (c.Posted) {
+      EXPECT_EQ(message.Msg, 1221u);
+      EXPECT_EQ(message.WParam, 0u);
+      EXPECT_EQ(message.LParam, 0);
+    }
+    EXPECT_EQ(Server.CountFor("/update.exe"), 1u);
+    ExpectInstalledAndLaunched(form);
+    Form.reset();
+  }
+}
+
+TEST_F(SequenceTest, UnregisteredApplicationEndsWithoutLaunchOrMessage) {
+  ServePackage("/package");
+  qputenv("FAKE_REGISTER", "0");
+  TTestForm& form = MakeForm();
+  AgreeToBoth(form);
+
+  form.btDownloadClick();
+
+  EXPECT_EQ(ExitCodes, std::vector<int>{0});
+  EXPECT_EQ(TraceLines("install").size(), 1);
+  EXPECT_TRUE(Warnings.isEmpty());
+  EXPECT_TRUE(TempPackageFiles().isEmpty());
+  // A launch would have been started before the end; give it a moment to show.
+  QTest::qWait(300);
+  EXPECT_TRUE(TraceLines("launched").isEmpty());
+}
+
+TEST_F(SequenceTest, PackageThatCannotRunIsAFailureNotAnInstallation) {
+  Server.Set("/package", fixtures::Route{.Body = "this is no program\n"});
+  TTestForm& form = MakeForm();
+  AgreeToBoth(form);
+
+  form.btDownloadClick();
+
+  EXPECT_TRUE(ExitCodes.empty());
+  ASSERT_EQ(Warnings.size(), 1);
+  // The system's own text for a file it cannot execute, and nothing else.
+  EXPECT_EQ(Warnings[0], SysErrorMessage(ENOEXEC));
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+  EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
+  EXPECT_TRUE(TempPackageFiles().isEmpty());
+  EXPECT_TRUE(TraceLines("launched").isEmpty());
+  // The marquee page keeps no cancel button after an installation attempt.
+  form.ShowBottomPage(form.tsProgressMarq);
+  EXPECT_EQ(form.pcBottom->height(), 69);
+}

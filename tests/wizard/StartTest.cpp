@@ -1,0 +1,181 @@
+// Start-up: mode from the command line, texts and titles, constants, closing,
+// the balloon hint and the keys of the input page.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "WizardFixture.h"
+#include "app/uMain.h"
+#include "diagnostics/uMachineToken.h"
+#include "platform/Exception.h"
+#include "profile/uConstants.h"
+#include "wizard/uBalloonHint.h"
+#include "wizard/uWebLink.h"
+
+namespace {
+
+struct CommandLineCase {
+  QStringList Arguments;
+  bool UpdateMode;
+  QString UpdateText;
+};
+
+}  // namespace
+
+TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
+  const QString name = QStringLiteral("Tillwright for Quayline");
+  const CommandLineCase cases[] = {
+      {{}, false, name + "  is available for download"},
+      {{"/update", "http://x/p.exe", "2.5.1"}, false, name + " v2.5.1 is available for download"},
+      {{"/UPDATE", "http://x/p.exe", "2.5.1", "77"}, true, name + " v2.5.1 is available for download"},
+      {{"/update2", "http://x/p.exe", "UNKNOWN", "77"}, true, name + "  is available for download"},
+      {{"/update", "http://x/p.exe", "", "77"}, true, name + "  is available for download"},
+      {{"/install", "http://x/p.exe", "2.5.1", "77"}, false, name + " v2.5.1 is available for download"},
+  };
+  for (const CommandLineCase& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    Tracker().Clear();
+    TTestForm& form = MakeForm(c.Arguments);
+    EXPECT_EQ(form.UpdateMode(), c.UpdateMode);
+    const QString title = c.UpdateMode ? "Update - " + name : name + " Installation";
+    EXPECT_EQ(form.windowTitle(), title);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
+    EXPECT_EQ(form.pcTop->currentWidget(), c.UpdateMode ? form.tsUpdate : form.tsMain);
+    EXPECT_EQ(form.pcBottom->currentWidget(), c.UpdateMode ? form.tsUpdateBottom : form.tsInput);
+    EXPECT_EQ(form.width(), 534);
+    EXPECT_EQ(form.height(), c.UpdateMode ? 184 : 352);
+    EXPECT_EQ(form.lUpdateMainLabel->text(), c.UpdateText);
+    // Built in both modes from the site hook as it is: it already ends with "/".
+    EXPECT_EQ(form.wlOpenReleaseNotes->Url(),
+              Q(Server.Url("/site/tw_redirector.php?product_code=test_code&action=get_last_news")));
+    EXPECT_EQ(Tracker().ClientId(), GetMachineClientToken());
+    EXPECT_TRUE(Tracker().HasEvent(atOpen, QStringLiteral("Mini Installer")));
+    Form.reset();
+  }
+}
+
+TEST_F(WizardTest, ConstantsComeFromTheHooksUnchanged) {
+  TProductValues values = DefaultValues();
+  values.ShortName = QStringLiteral(" Test mini-installer ");
+  values.Code = QStringLiteral("  test_code");
+  values.SiteUrl = QStringLiteral("http://127.0.0.1:9/site/ ");
+  values.TrackId = QStringLiteral("UA-1234-5 ");
+  MakeForm({}, values);
+
+  TConstants* constants = TConstants::GetInstance();
+  EXPECT_EQ(TConstants::GetInstance(), constants);
+  EXPECT_EQ(constants->ShortManagerName(), values.ShortName);
+  EXPECT_EQ(constants->DisplayProjectName(), QStringLiteral("Corvane  Test mini-installer "));
+  EXPECT_EQ(constants->ProductCode(), values.Code);
+  EXPECT_EQ(constants->BaseManagerSiteUrl(), values.SiteUrl);
+  EXPECT_EQ(constants->GoogleAnalyticsTrackID(), values.TrackId);
+}
+
+TEST_F(WizardTest, ProductFormAnswersTheProductsValues) {
+  // Built without FormCreate: the product's own hosts must not be contacted here.
+  TfmMain form({QStringLiteral("QuaylineManagerSetup")});
+  EXPECT_EQ(form.GetAppShortName(), "Quayline mini-installer");
+  EXPECT_EQ(form.GetAppCode(), "quayline_tillwright");
+  EXPECT_EQ(form.GetAppDisplayName(), "Tillwright for Quayline");
+  EXPECT_EQ(form.GetAppExeName(), "Quayline_Manager.exe");
+  EXPECT_EQ(form.GetDisplayProjectName(), "Corvane Quayline mini-installer");
+  const QRegularExpression guid(QStringLiteral("^\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}$"));
+  EXPECT_TRUE(guid.match(form.GetAppId()).hasMatch()) << form.GetAppId().toStdString();
+  EXPECT_TRUE(form.GetAppSiteUrl().endsWith('/'));
+  EXPECT_TRUE(form.GetAdsZoneUrl().endsWith("/www/delivery/afr.php?zoneid=43"));
+  EXPECT_FALSE(form.GetAdsZoneUrl().contains("//www"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^UA-\\d+-\\d$")).match(form.GetGoogleAnalyticsTrackID()).hasMatch());
+  EXPECT_FALSE(form.InstallPackageUrl().isEmpty());
+}
+
+TEST_F(WizardTest, ClosingAsksAndEndsTheProcessOnlyAfterYes) {
+  TTestForm& form = MakeForm();
+  Answers = {false};
+  form.close();
+  EXPECT_EQ(Questions, QStringList{"Are you sure you want to exit setup?"});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(ExitCodes.empty());
+
+  Answers = {true};
+  form.close();
+  EXPECT_EQ(Questions.size(), 2);
+  EXPECT_EQ(ExitCodes, std::vector<int>{0});
+}
+
+TEST_F(WizardTest, ProceedWithoutLicenceShowsHintAndStartsNothing) {
+  TTestForm& form = MakeForm();
+  form.timerHideHint->setInterval(30);
+  form.chkAgreeWithLevelAgreement->setChecked(true);
+  QTest::mouseClick(form.btDownload, Qt::LeftButton);
+
+  ASSERT_EQ(form.BalloonHint()->Anchor(), form.chkAgreeWithLicense);
+  EXPECT_EQ(form.BalloonHint()->text(), "Please accept License agreement");
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.BalloonHint()->isVisible(); }, 5000));
+  EXPECT_FALSE(form.timerHideHint->isActive());
+
+  form.chkAgreeWithLevelAgreement->setChecked(false);
+  form.chkAgreeWithLicense->setChecked(true);
+  form.btDownloadClick();
+  EXPECT_EQ(form.BalloonHint()->Anchor(), form.chkAgreeWithLevelAgreement);
+  EXPECT_EQ(form.BalloonHint()->text(), "Please accept Service Level agreement");
+  EXPECT_EQ(Server.CountFor("/package"), 0u);
+  EXPECT_TRUE(TempPackageFiles().isEmpty());
+}
+
+TEST_F(WizardTest, HintHidesWhenTheWindowMovesOrABoxIsTouched) {
+  TTestForm& form = MakeForm();
+  const std::pair<const char*, std::function<void()>> triggers[] = {
+      {"window moved", [&] { form.move(form.pos() + QPoint(15, 10)); }},
+      {"box clicked", [&] { QTest::mouseClick(form.chkAgreeWithLevelAgreement, Qt::LeftButton); }},
+      {"key on a box", [&] { QTest::keyClick(form.chkAgreeWithLicense, Qt::Key_A); }},
+      {"window minimised", [&] { form.showMinimized(); }},
+  };
+  for (const auto& [what, trigger] : triggers) {
+    SCOPED_TRACE(what);
+    form.showNormal();
+    form.chkAgreeWithLicense->setChecked(false);
+    form.btDownloadClick();
+    ASSERT_TRUE(form.BalloonHint()->isVisible());
+    trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.BalloonHint()->isVisible(); }, 2000));
+  }
+}
+
+TEST_F(WizardTest, EnterOnABoxWithTheOtherUncheckedMovesOnAndStartsNothing) {
+  TTestForm& form = MakeForm();
+  form.activateWindow();
+  form.chkAgreeWithLicense->setChecked(true);
+  form.chkAgreeWithLicense->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.chkAgreeWithLicense->hasFocus(); }, 2000));
+
+  QTest::keyClick(form.chkAgreeWithLicense, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.chkAgreeWithLevelAgreement->hasFocus(); }, 2000));
+  EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
+  EXPECT_FALSE(form.chkAgreeWithLevelAgreement->isChecked());
+  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+  EXPECT_EQ(Server.CountFor("/package"), 0u);
+  EXPECT_TRUE(Questions.isEmpty());
+}
+
+TEST_F(WizardTest, ExceptionEscapingAHandlerGoesToTheCrashReportAndTheWizardCarriesOn) {
+  TTestForm& form = MakeForm();
+  struct Thrower : QObject {
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw EConvertError(QStringLiteral("'abc' is not a valid integer value"));
+      return QObject::event(e);
+    }
+  } thrower;
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&thrower, &event);
+
+  EXPECT_EQ(Tracker().Crashes(), QStringList{"EConvertError"});
+  EXPECT_TRUE(Warnings.isEmpty());
+  form.ShowTopPage(form.tsPromo);
+  EXPECT_EQ(form.pcTop->currentWidget(), form.tsPromo);
+}

@@ -1,0 +1,174 @@
+#include "WizardFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "platform/ProcessExit.h"
+#include "profile/uConstants.h"
+#include "transfer/uWinInetRequest.h"
+#include "wizard/uDialogs.h"
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void TRecordingTracker::SetClientID(const QString& id) {
+  std::lock_guard guard(FLock);
+  FClientId = id;
+}
+
+void TRecordingTracker::SendEvent(TActionTypes action, const QString& label) {
+  std::lock_guard guard(FLock);
+  FEvents.emplace_back(action, label);
+}
+
+void TRecordingTracker::SendCrash(const QString& message) {
+  std::lock_guard guard(FLock);
+  FCrashes << message;
+}
+
+void TRecordingTracker::SendException(const QString& message) {
+  std::lock_guard guard(FLock);
+  FExceptions << message;
+}
+
+void TRecordingTracker::Clear() {
+  std::lock_guard guard(FLock);
+  FClientId.clear();
+  FEvents.clear();
+  FCrashes.clear();
+  FExceptions.clear();
+}
+
+QString TRecordingTracker::ClientId() const {
+  std::lock_guard guard(FLock);
+  return FClientId;
+}
+
+std::vector<std::pair<TActionTypes, QString>> TRecordingTracker::Events() const {
+  std::lock_guard guard(FLock);
+  return FEvents;
+}
+
+QStringList TRecordingTracker::Crashes() const {
+  std::lock_guard guard(FLock);
+  return FCrashes;
+}
+
+bool TRecordingTracker::HasEvent(TActionTypes action, const QString& label) const {
+  std::lock_guard guard(FLock);
+  for (const auto& [a, l] : FEvents)
+    if (a == action && l == label) return true;
+  return false;
+}
+
+void WizardTest::SetUp() {
+  // The server's stop is lost when it comes before its accept loop runs; one
+  // answered request proves the loop runs.
+  GetUrlText(Q(Server.Url("/ready")));
+  Server.ClearRequests();
+  Tracker().Clear();
+  Sandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tw wizard XXXXXX"));
+  ASSERT_TRUE(Sandbox->isValid());
+  TempDir = Sandbox->filePath(QStringLiteral("temp dir"));
+  InstallDir = Sandbox->filePath(QStringLiteral("Program Files/Tillwright App"));
+  HiveFile = Sandbox->filePath(QStringLiteral("hive folder/registry.reg"));
+  TraceFile = Sandbox->filePath(QStringLiteral("trace.txt"));
+  ASSERT_TRUE(QDir().mkpath(TempDir));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(HiveFile).path()));
+
+  FSavedTmpDir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(TempDir));
+  qputenv("MI_REGISTRY_FILE", QFile::encodeName(HiveFile));
+  qputenv("FAKE_TRACE_FILE", QFile::encodeName(TraceFile));
+  qputenv("FAKE_INSTALL_DIR", QFile::encodeName(InstallDir));
+  qputenv("FAKE_APP_EXE", DefaultValues().ExeName.toUtf8());
+  qputenv("FAKE_APP_ID", DefaultValues().AppId.toUtf8());
+  qputenv("FAKE_REGISTER", "1");
+  qputenv("FAKE_EXIT_CODE", "0");
+
+  SetYesNoHandler([this](QWidget*, const QString& text) {
+    Questions << text;
+    if (Answers.empty()) return false;
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  });
+  SetWarningHandler([this](QWidget*, const QString& text) { Warnings << text; });
+  SetProcessTerminator([this](int code) {
+    if (OnTerminate) OnTerminate();
+    ExitCodes.push_back(code);
+  });
+}
+
+void WizardTest::TearDown() {
+  FWatchers.clear();
+  Form.reset();
+  TConstants::GetInstance()->SetConstInterface(nullptr);
+  SetProcessTerminator(nullptr);
+  SetYesNoHandler(nullptr);
+  SetWarningHandler(nullptr);
+  Server.Stop();
+  if (FSavedTmpDir.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", FSavedTmpDir);
+  Sandbox.reset();
+}
+
+TProductValues WizardTest::DefaultValues() const {
+  TProductValues values;
+  values.SiteUrl = Q(Server.Url("/site/"));
+  values.AdsZoneUrl = Q(Server.Url("/www/delivery/afr.php?zoneid=43"));
+  values.PackageUrl = Q(Server.Url("/package"));
+  return values;
+}
+
+TTestForm& WizardTest::MakeForm(const QStringList& arguments, TProductValues values) {
+  Form = TfmBaseMainForm::Create<TTestForm>(QStringList{QStringLiteral("QuaylineManagerSetup")} + arguments,
+                                            std::move(values));
+  // Short designed intervals; the behaviour does not depend on their length.
+  Form->SetRetryTickInterval(20);
+  Form->SetProgressInterval(10);
+  Form->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  return *Form;
+}
+
+std::string WizardTest::PackageBytes() const {
+  QFile package(QStringLiteral(TW_FAKE_PACKAGE));
+  if (!package.open(QIODevice::ReadOnly)) return {};
+  return package.readAll().toStdString();
+}
+
+void WizardTest::ServePackage(const std::string& path, fixtures::Route route) {
+  if (route.Body.empty()) route.Body = PackageBytes();
+  ASSERT_FALSE(route.Body.empty());
+  Server.Set(path, std::move(route));
+}
+
+void WizardTest::When(std::function<bool()> condition, std::function<void()> action) {
+  auto watcher = std::make_unique<QTimer>();
+  QTimer* timer = watcher.get();
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, condition = std::move(condition), action = std::move(action)] {
+    if (!condition()) return;
+    timer->stop();
+    action();
+  });
+  timer->start();
+  FWatchers.push_back(std::move(watcher));
+}
+
+QStringList WizardTest::TraceLines(const QString& kind) const {
+  QFile trace(TraceFile);
+  QStringList lines;
+  if (!trace.open(QIODevice::ReadOnly)) return lines;
+  for (const QByteArray& line : trace.readAll().split('\n'))
+    if (line.startsWith(kind.toUtf8() + '\t')) lines << QString::fromUtf8(line);
+  return lines;
+}
+
+QStringList WizardTest::TempPackageFiles() const {
+  return QDir(TempDir).entryList({QStringLiteral("tw_*")}, QDir::Files | QDir::Hidden | QDir::System);
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "WizardFixture.h"
+#include "wizard/uApplication.h"
+
+namespace {
+
+TRecordingTracker* gTracker = nullptr;
+
+// Fails a hung test with its name instead of letting CTest's time-out kill the
+// whole suite without a word.
+class TWatchdog : public ::testing::EmptyTestEventListener {
+ public:
+  ~TWatchdog() override { Disarm(); }
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    Disarm();
+    FName = std::string(info.test_suite_name()) + "." + info.name();
+    FArmed = true;
+    FThread = std::thread([this] {
+      std::unique_lock lock(FLock);
+      if (!FWake.wait_for(lock, std::chrono::seconds(120), [this] { return !FArmed; })) {
+        std::fprintf(stderr, "\n%s hung for 120 s; giving up\n", FName.c_str());
+        std::fflush(stderr);
+        std::_Exit(3);
+      }
+    });
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { Disarm(); }
+
+ private:
+  void Disarm() {
+    {
+      std::lock_guard guard(FLock);
+      FArmed = false;
+    }
+    FWake.notify_all();
+    if (FThread.joinable()) FThread.join();
+  }
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FArmed = false;
+  std::string FName;
+  std::thread FThread;
+};
+
+}  // namespace
+
+TRecordingTracker& Tracker() { return *gTracker; }
+
+int main(int argc, char** argv) {
+  // Test discovery runs us without the test environment.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  TApplication application(argc, argv);
+  TApplication::RegisterFormFonts();
+  // Forms come and go; closing one must not end the application.
+  TApplication::setQuitOnLastWindowClosed(false);
+  // Before any form exists, so no real tracker is ever made.
+  auto tracker = std::make_unique<TRecordingTracker>();
+  gTracker = tracker.get();
+  SetAnalyticsTracker(std::move(tracker));
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TWatchdog);
+  return RUN_ALL_TESTS();
+}
