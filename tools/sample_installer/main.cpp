@@ -5,6 +5,7 @@
 //   folder:    MI_INSTALL_DIR, else $XDG_DATA_HOME/Corvane/Tillwright for Quayline
 //   hive:      MI_REGISTRY_FILE, else the platform layer's default
 //   exit code: 0, or MI_INSTALLER_EXIT_CODE after a successful install
+//   MI_INSTALLER_DELAY_MS: takes that long, so a demo can see the wizard's "Installing"
 #include <sys/stat.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "Payload.h"
 #include "ProductSettings.h"
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
         "Tillwright for Quayline sample installer: only a silent install is offered; run it with /VERYSILENT\n");
     return 2;
   }
+
+  if (const char* delay = std::getenv("MI_INSTALLER_DELAY_MS"); delay && *delay)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
 
   const QString folder = QDir::cleanPath(QDir(InstallFolder()).absolutePath());
   QString error;

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# End to end: the real wizard, under Xvfb, against the sandbox, clicked as a
+# person would. Passes when the wizard ends with exit code 0, the sample
+# application it installed has started, the package was fetched by POST and
+# signed, and no package file is left in the temporary folder.
+#   e2e_install.sh WIZARD SANDBOX SAMPLE_INSTALLER SOURCE_DIR OUTPUT_DIR
+set -uo pipefail
+wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5
+source "$source/scripts/lib/drive_wizard.sh"
+tw_require_tools Xvfb xdotool import curl minisign || exit 1
+
+rm -rf "$out"
+mkdir -p "$out/shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tw-e2e.XXXXXX")
+cleanup() {
+  local app_pid
+  for app_pid in $(sed -n 's/.* started pid=\([0-9]*\).*/\1/p' "$work/started.log" 2>/dev/null); do
+    kill "$app_pid" 2>/dev/null || true
+  done
+  tw_sandbox_stop
+  tw_xvfb_stop
+  # The logs stay with the screenshots for a failed run.
+  cp "$work"/*.log "$out/" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Blanks in both the temporary folder and the install folder, as users have them.
+mkdir -p "$work/temp dir" "$work/install root"
+export MI_REGISTRY_FILE=$work/registry.reg
+export MI_INSTALL_DIR="$work/install root/Tillwright for Quayline"
+export MI_TRACE_FILE=$work/started.log
+export TMPDIR="$work/temp dir"
+export XDG_RUNTIME_DIR=$work
+unset MI_INSTALLER_EXIT_CODE MI_INSTALLER_DELAY_MS
+
+cp "$installer" "$work/Tillwright_Setup.exe"
+minisign -S -s "$source/tools/sandbox/keys/sandbox.key" -m "$work/Tillwright_Setup.exe" \
+  -x "$work/Tillwright_Setup.exe.minisig" </dev/null >/dev/null || { tw_log "cannot sign the package"; exit 1; }
+tw_sandbox_start "$sandbox" "$work" --package "$work/Tillwright_Setup.exe" \
+  --signature "$work/Tillwright_Setup.exe.minisig" --fault drip --drip-seconds 3 || exit 1
+tw_xvfb_start "$work" || exit 1
+
+tw_drive_install "$wizard" "$out/shots" 120
+code=$TW_EXIT_CODE
+
+failures=0
+fail() {
+  tw_log "FAIL: $*"
+  failures=$((failures + 1))
+}
+[ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+tw_wait_until 10 grep -q ' started ' "$MI_TRACE_FILE" 2>/dev/null || fail "the sample application did not start"
+[ -x "$MI_INSTALL_DIR/Quayline_Manager.exe" ] || fail "nothing installed in $MI_INSTALL_DIR"
+left=$(find "$TMPDIR" -mindepth 1 | wc -l)
+[ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$TMPDIR")"
+grep -q '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log" ||
+  fail "the package was not fetched by POST"
+grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
+  fail "the signature was not fetched"
+
+if [ "$failures" = 0 ]; then
+  tw_log "PASS (screenshots in $out/shots)"
+  exit 0
+fi
+tw_log "sandbox requests:"
+cat "$work/sandbox.log" >&2
+exit 1
