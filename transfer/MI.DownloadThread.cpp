@@ -37,19 +37,23 @@ struct HandOffState {
   std::condition_variable Done;
   bool Finished = false;
   std::exception_ptr Error;
+
+  void Finish(std::exception_ptr error = nullptr) {
+    std::lock_guard lock(Lock);
+    if (Finished) return;
+    Finished = true;
+    Error = std::move(error);
+    Done.notify_all();
+  }
 };
 
-// Signals the waiting worker when the last copy of the posted call goes away,
-// whether the call ran or the event was dropped unrun.
-struct HandOffRelease {
-  explicit HandOffRelease(std::shared_ptr<HandOffState> state) : State(std::move(state)) {}
-  HandOffRelease(const HandOffRelease&) = delete;
-  HandOffRelease& operator=(const HandOffRelease&) = delete;
-  ~HandOffRelease() {
-    std::lock_guard lock(State->Lock);
-    State->Finished = true;
-    State->Done.notify_all();
-  }
+// Releases the waiting worker should the posted call be dropped unrun (its
+// receiver or the event loop gone); a call that ran has released it already.
+struct HandOffGuard {
+  explicit HandOffGuard(std::shared_ptr<HandOffState> state) : State(std::move(state)) {}
+  HandOffGuard(const HandOffGuard&) = delete;
+  HandOffGuard& operator=(const HandOffGuard&) = delete;
+  ~HandOffGuard() { State->Finish(); }
   std::shared_ptr<HandOffState> State;
 };
 
@@ -192,16 +196,19 @@ void TDownloadThread::DeleteTargetFile() { DeleteFileIfExists(FFileName); }
 void TDownloadThread::HandOff(const std::function<void()>& fn) {
   auto state = std::make_shared<HandOffState>();
   {
-    auto release = std::make_shared<HandOffRelease>(state);
+    auto guard = std::make_shared<HandOffGuard>(state);
     QMetaObject::invokeMethod(
         this,
-        [release, &fn] {
+        [guard, &fn] {
+          // Finishing here, not when the call object goes, orders everything
+          // fn did before the worker goes on.
           try {
             fn();
           } catch (...) {
-            std::lock_guard lock(release->State->Lock);
-            release->State->Error = std::current_exception();
+            guard->State->Finish(std::current_exception());
+            return;
           }
+          guard->State->Finish();
         },
         Qt::QueuedConnection);
   }

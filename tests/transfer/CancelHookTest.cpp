@@ -34,6 +34,8 @@ struct HookCase {
   bool Cancels;
 };
 
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.Name; }
+
 class CancelHookTest : public testing::TestWithParam<HookCase> {
  protected:
   void SetUp() override {
