@@ -44,7 +44,9 @@ TPostResult TAnalyticsHttpClient::PostEmptyForm(const QString& AUrl) const {
   }
   std::unique_ptr<curl_slist, TSlistDeleter> headers(
       curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
-  const std::string url = AUrl.toStdString();
+  // The hit encoding lets DEL through, but libcurl refuses a URL carrying it
+  // raw; escaped, the hit still reaches the server instead of failing for good.
+  const std::string url = AUrl.toUtf8().replace('\x7F', "%7F").toStdString();
   const std::string agent = FUserAgent.toStdString();
   std::string body;
   char errorText[CURL_ERROR_SIZE] = {};

@@ -246,6 +246,11 @@ TEST(AnalyticsHttpClient, OnlyA2xxAnswerIsASuccess) {
   }
   EXPECT_EQ(server.CountFor("/elsewhere"), 0u);
 
+  // A DEL left raw by the hit encoding still gets through.
+  server.Set("/collect", Answer(200));
+  EXPECT_TRUE(client.PostEmptyForm(QString::fromStdString(server.Url("/collect?el=a")) + QChar(0x7F)).Ok);
+  EXPECT_EQ(server.Requests().back().Target, "/collect?el=a%7F");
+
   const TPostResult refused = client.PostEmptyForm(QString::fromStdString(fixtures::TestServer::ClosedPortUrl("/collect")));
   EXPECT_FALSE(refused.Ok);
   EXPECT_EQ(refused.Status, 0);
