@@ -117,8 +117,10 @@ void TfmBaseMainForm::LoadSkin() {
   // Application-wide, like a skin manager: message boxes and the agreement
   // viewer take the same look.
   const QString sheet = QString::fromUtf8(skin.readAll());
-  if (qApp) qApp->setStyleSheet(sheet);
-  else setStyleSheet(sheet);
+  if (qApp)
+    qApp->setStyleSheet(sheet);
+  else
+    setStyleSheet(sheet);
 }
 
 void TfmBaseMainForm::LoadLogo(QLabel* AImage) {

@@ -127,7 +127,8 @@ void TfmBaseMainForm::CreateTopPages() {
   tsUpdate = MakePage(pcTop, "tsUpdate");
   Image2 = MakeImage(tsUpdate, "Image2", QRect(3, 10, 110, 110));
   Image2->setAttribute(Qt::WA_TranslucentBackground, false);
-  lUpdateMainLabel = MakeLabel(tsUpdate, "lUpdateMainLabel", 119, 19, QStringLiteral("%s %s is available for download"));
+  lUpdateMainLabel =
+      MakeLabel(tsUpdate, "lUpdateMainLabel", 119, 19, QStringLiteral("%s %s is available for download"));
   lUpdateMainLabel->setFont(TahomaOfHeight(18, true));
   lUpdateMainLabel->setWordWrap(true);
   lUpdateMainLabel->setGeometry(119, 19, 389, 36);

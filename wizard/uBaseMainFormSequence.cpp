@@ -150,8 +150,9 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   const QString failure = TrimControls(errorText);
   if (!failure.isEmpty()) {
     GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_fail"));
-    ReturnToStart(QStringLiteral("If you are using some antivirus program try to turn it off until download is complete.") +
-                  "\r\n" + failure);
+    ReturnToStart(
+        QStringLiteral("If you are using some antivirus program try to turn it off until download is complete.") +
+        "\r\n" + failure);
     return;
   }
 
@@ -202,7 +203,8 @@ bool TfmBaseMainForm::RunInstaller(const QString& AFileName, QString& AErrorStr)
     worker.ExternalErrorStr = &AErrorStr;
     bool ended = false;
     // Queued to this thread, so the end also wakes the wait below.
-    connect(&worker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
+    connect(
+        &worker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
     worker.start();
     while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.wait();

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
   if (!QFile::copy(QStringLiteral("/proc/self/exe"), program)) return 90;
   QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   if (Env("FAKE_REGISTER") != QLatin1String("0")) {
-    const QString key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                        Env("FAKE_APP_ID") + "_is1";
+    const QString key =
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + Env("FAKE_APP_ID") + "_is1";
     if (!WriteRegistryString(key, QStringLiteral("Inno Setup: App Path"), installDir)) return 91;
   }
   return Env("FAKE_EXIT_CODE").toInt();

@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 
 #include "WizardFixture.h"
 #include "platform/Exception.h"
@@ -121,10 +120,10 @@ TEST_F(SequenceTest, FailedDownloadWarnsReturnsToStartAndProceedStartsAfresh) {
   form.btDownloadClick();
   watch.stop();
 
-  EXPECT_EQ(countdown, (QStringList{"Unable to connect. Retrying for 3 seconds...",
-                                    "Unable to connect. Retrying for 2 seconds...",
-                                    "Unable to connect. Retrying for 1 seconds...",
-                                    "Unable to connect. Retrying for 0 seconds..."}));
+  EXPECT_EQ(
+      countdown,
+      (QStringList{"Unable to connect. Retrying for 3 seconds...", "Unable to connect. Retrying for 2 seconds...",
+                   "Unable to connect. Retrying for 1 seconds...", "Unable to connect. Retrying for 0 seconds..."}));
   ASSERT_EQ(Warnings.size(), 1);
   ASSERT_TRUE(Warnings[0].startsWith(kAntivirus + "\r\n")) << Warnings[0].toStdString();
   const QString reason = Warnings[0].mid(kAntivirus.size() + 2);
