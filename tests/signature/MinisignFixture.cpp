@@ -1,27 +1,59 @@
 #include "signature/MinisignFixture.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QList>
-#include <QProcess>
+#include <cerrno>
 #include <cstring>
+#include <vector>
+
+extern char** environ;
 
 MinisignWorkspace::MinisignWorkspace() : FDir(QDir::tempPath() + QStringLiteral("/tw_sig_XXXXXX")) {}
 
 bool RunMinisign(const QStringList& args, QString& error) {
-  QProcess tool;
-  tool.setProcessChannelMode(QProcess::MergedChannels);
-  tool.start(QStringLiteral("minisign"), args);
-  if (!tool.waitForStarted()) {
-    error = QStringLiteral("minisign could not be started (install the minisign package): ") + tool.errorString();
+  // posix_spawn rather than QProcess: Qt's way of forking leaves the thread
+  // sanitizer blind to later locks and it then reports races that are none.
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    error = QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     return false;
   }
-  tool.closeWriteChannel();  // a password prompt must fail, not hang
-  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-    error = QStringLiteral("minisign %1 failed: %2")
-                .arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(tool.readAll()));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // No terminal to ask on: a password prompt fails instead of hanging.
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+  std::vector<QByteArray> words{QByteArrayLiteral("minisign")};
+  for (const QString& arg : args) words.push_back(QFile::encodeName(arg));
+  std::vector<char*> argv;
+  for (QByteArray& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, "minisign", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  QByteArray text;
+  char buffer[4096];
+  for (ssize_t got;
+       spawned == 0 && ((got = ::read(output[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR));)
+    if (got > 0) text.append(buffer, got);
+  ::close(output[0]);
+  if (spawned != 0) {
+    error = QStringLiteral("minisign could not be started (install the minisign package): %1")
+                .arg(QString::fromLocal8Bit(std::strerror(spawned)));
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = QStringLiteral("minisign %1 failed: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(text));
     return false;
   }
   return true;
