@@ -7,10 +7,10 @@
 #include <chrono>
 
 struct TPostResult {
-  bool Ok = false;   // transferred and answered with a status from 200 to 299
-  long Status = 0;   // 0 when no answer came
-  QString Body;      // the answer's body
-  QString Error;     // why it failed; empty when Ok
+  bool Ok = false;  // transferred and answered with a status from 200 to 299
+  long Status = 0;  // 0 when no answer came
+  QString Body;     // the answer's body
+  QString Error;    // why it failed; empty when Ok
 };
 
 class TAnalyticsHttpClient {

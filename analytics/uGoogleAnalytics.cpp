@@ -17,8 +17,7 @@ QString TrimBlanks(const QString& text) {
 }
 
 QString DefaultClientID(const QString& volumeSerial) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(volumeSerial.toLatin1(), QCryptographicHash::Md5).toHex());
+  return QString::fromLatin1(QCryptographicHash::hash(volumeSerial.toLatin1(), QCryptographicHash::Md5).toHex());
 }
 
 }  // namespace

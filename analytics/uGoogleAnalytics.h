@@ -12,14 +12,14 @@
 
 // The product's identity as its sources give it, untrimmed.
 struct TTrackerIdentity {
-  QString TrackID;           // analytics property id
-  QString VolumeSerial;      // seed of the default client id
+  QString TrackID;       // analytics property id
+  QString VolumeSerial;  // seed of the default client id
   QString ProductCode;
   QString ShortManagerName;
   QString DisplayProjectName;
   QString VersionBuildText;  // "1.2.3 (Build: 4)"
   QString BaseManagerSiteUrl;
-  QString VersionText;       // "1.2.3.4"
+  QString VersionText;  // "1.2.3.4"
 };
 
 // Reads the identity from the constants service and the own executable, in the

@@ -61,31 +61,50 @@ THitBuilder& THitBuilder::SetIsExceptionFatal(bool AIsExceptionFatal) {
 
 QString THitBuilder::GetHitTypeName() const {
   switch (FHitType) {
-    case htPageview: return QStringLiteral("pageview");
-    case htScreenView: return QStringLiteral("screenview");
-    case htEvent: return QStringLiteral("event");
-    case htTransaction: return QStringLiteral("transaction");
-    case htItem: return QStringLiteral("item");
-    case htSocial: return QStringLiteral("social");
-    case htException: return QStringLiteral("exception");
-    case htTiming: return QStringLiteral("timing");
+    case htPageview:
+      return QStringLiteral("pageview");
+    case htScreenView:
+      return QStringLiteral("screenview");
+    case htEvent:
+      return QStringLiteral("event");
+    case htTransaction:
+      return QStringLiteral("transaction");
+    case htItem:
+      return QStringLiteral("item");
+    case htSocial:
+      return QStringLiteral("social");
+    case htException:
+      return QStringLiteral("exception");
+    case htTiming:
+      return QStringLiteral("timing");
   }
   return {};
 }
 
 QString THitBuilder::GetEventActionName() const {
   switch (FEventAction) {
-    case atOpen: return QStringLiteral("atOpen");
-    case atClose: return QStringLiteral("atClose");
-    case atStartApp: return QStringLiteral("atStartApp");
-    case atCloseApp: return QStringLiteral("atCloseApp");
-    case atDBVersion: return QStringLiteral("atDBVersion");
-    case atDBConnection: return QStringLiteral("atDBConnection");
-    case atAppState: return QStringLiteral("atAppState");
-    case atException: return QStringLiteral("atException");
-    case atModule: return QStringLiteral("atModule");
-    case atCount: return QStringLiteral("atCount");
-    case atMiniInstaller: return QStringLiteral("atMiniInstaller");
+    case atOpen:
+      return QStringLiteral("atOpen");
+    case atClose:
+      return QStringLiteral("atClose");
+    case atStartApp:
+      return QStringLiteral("atStartApp");
+    case atCloseApp:
+      return QStringLiteral("atCloseApp");
+    case atDBVersion:
+      return QStringLiteral("atDBVersion");
+    case atDBConnection:
+      return QStringLiteral("atDBConnection");
+    case atAppState:
+      return QStringLiteral("atAppState");
+    case atException:
+      return QStringLiteral("atException");
+    case atModule:
+      return QStringLiteral("atModule");
+    case atCount:
+      return QStringLiteral("atCount");
+    case atMiniInstaller:
+      return QStringLiteral("atMiniInstaller");
   }
   return {};
 }

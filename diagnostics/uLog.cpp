@@ -77,10 +77,16 @@ QString GetFileVersionText(const QString& AFileName, bool ABuild) {
         .arg(QStringLiteral("Build"))
         .arg(version->Build);
   }
-  return QStringLiteral("%1.%2.%3.%4").arg(version->Major).arg(version->Minor).arg(version->Release).arg(version->Build);
+  return QStringLiteral("%1.%2.%3.%4")
+      .arg(version->Major)
+      .arg(version->Minor)
+      .arg(version->Release)
+      .arg(version->Build);
 }
 
-QString FormatVolumeSerial(quint32 ASerial) { return QStringLiteral("%1").arg(ASerial, 8, 16, QLatin1Char('0')).toUpper(); }
+QString FormatVolumeSerial(quint32 ASerial) {
+  return QStringLiteral("%1").arg(ASerial, 8, 16, QLatin1Char('0')).toUpper();
+}
 
 QString GetSystemVolumeSerial() {
   // The root file system stands in for the system drive; its id is unreadable

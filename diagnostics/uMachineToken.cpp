@@ -30,7 +30,8 @@ QByteArray FallbackSeed() {
 QString MachineClientTokenFor(const QByteArray& AMachineId) {
   const QByteArray id = AMachineId.trimmed();
   const QByteArray seed = id.isEmpty() ? FallbackSeed() : QByteArray("machine-id:") + id;
-  const QByteArray mac = QMessageAuthenticationCode::hash(seed, QByteArray(kApplicationKey), QCryptographicHash::Sha256);
+  const QByteArray mac =
+      QMessageAuthenticationCode::hash(seed, QByteArray(kApplicationKey), QCryptographicHash::Sha256);
   return QString::fromLatin1(mac.left(16).toHex());
 }
 

@@ -15,9 +15,7 @@ class TBytes {
  public:
   TBytes(const uchar* data, qint64 size) : FData(data), FSize(static_cast<std::uint64_t>(size)) {}
 
-  bool Has(std::uint64_t offset, std::uint64_t length) const {
-    return offset <= FSize && length <= FSize - offset;
-  }
+  bool Has(std::uint64_t offset, std::uint64_t length) const { return offset <= FSize && length <= FSize - offset; }
   template <typename T>
   bool Read(std::uint64_t offset, T& out) const {
     if (!Has(offset, sizeof(T))) return false;
@@ -95,8 +93,11 @@ std::optional<TFileVersion> ReadFileVersion(const QString& AFileName) {
   const TBytes bytes(data, file.size());
   if (std::memcmp(data, ELFMAG, SELFMAG) != 0 || data[EI_DATA] != ELFDATA2LSB) return std::nullopt;
   switch (data[EI_CLASS]) {
-    case ELFCLASS32: return FindVersion<Elf32_Ehdr, Elf32_Shdr>(bytes);
-    case ELFCLASS64: return FindVersion<Elf64_Ehdr, Elf64_Shdr>(bytes);
-    default: return std::nullopt;
+    case ELFCLASS32:
+      return FindVersion<Elf32_Ehdr, Elf32_Shdr>(bytes);
+    case ELFCLASS64:
+      return FindVersion<Elf64_Ehdr, Elf64_Shdr>(bytes);
+    default:
+      return std::nullopt;
   }
 }

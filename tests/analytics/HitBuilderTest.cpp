@@ -24,8 +24,8 @@ TEST(HitBuilder, FreshBuilderIsAnEventHitWithEveryParameterInOrder) {
   EXPECT_EQ(hit.BuildUrl(), hit.BuildUrl());
 
   const THitBuilder productHit(QStringLiteral("UA-1-1"), QStringLiteral("abc"));
-  EXPECT_TRUE(productHit.BuildUrl().startsWith(QStringLiteral("http://%1/collect?v=1&tid=UA-1-1&")
-                                                   .arg(QString::fromUtf8(ProductSettings::AnalyticsHost))));
+  EXPECT_TRUE(productHit.BuildUrl().startsWith(
+      QStringLiteral("http://%1/collect?v=1&tid=UA-1-1&").arg(QString::fromUtf8(ProductSettings::AnalyticsHost))));
 }
 
 TEST(HitBuilder, ExceptionAndPageviewHitsCarryOnlyTheirOwnParameters) {
@@ -69,23 +69,31 @@ TEST(HitBuilder, SessionControlFollowsTheActionWhateverTheHitType) {
 
 TEST(HitBuilder, NamesEveryHitTypeAndAction) {
   const std::pair<THitType, const char*> types[] = {
-      {htPageview, "pageview"}, {htScreenView, "screenview"}, {htEvent, "event"}, {htTransaction, "transaction"},
-      {htItem, "item"},         {htSocial, "social"},         {htException, "exception"}, {htTiming, "timing"},
+      {htPageview, "pageview"},   {htScreenView, "screenview"},
+      {htEvent, "event"},         {htTransaction, "transaction"},
+      {htItem, "item"},           {htSocial, "social"},
+      {htException, "exception"}, {htTiming, "timing"},
   };
   for (const auto& [type, name] : types) {
     THitBuilder hit(QStringLiteral("UA-1-1"), QStringLiteral("abc"), kHost);
     EXPECT_TRUE(Query(hit.SetHitType(type)).contains(QStringLiteral("&t=%1&").arg(QLatin1String(name)))) << name;
   }
   const std::pair<TActionTypes, const char*> actions[] = {
-      {atOpen, "atOpen"},         {atClose, "atClose"},         {atStartApp, "atStartApp"},
-      {atCloseApp, "atCloseApp"}, {atDBVersion, "atDBVersion"}, {atDBConnection, "atDBConnection"},
-      {atAppState, "atAppState"}, {atException, "atException"}, {atModule, "atModule"},
-      {atCount, "atCount"},       {atMiniInstaller, "atMiniInstaller"},
+      {atOpen, "atOpen"},
+      {atClose, "atClose"},
+      {atStartApp, "atStartApp"},
+      {atCloseApp, "atCloseApp"},
+      {atDBVersion, "atDBVersion"},
+      {atDBConnection, "atDBConnection"},
+      {atAppState, "atAppState"},
+      {atException, "atException"},
+      {atModule, "atModule"},
+      {atCount, "atCount"},
+      {atMiniInstaller, "atMiniInstaller"},
   };
   for (const auto& [action, name] : actions) {
     THitBuilder hit(QStringLiteral("UA-1-1"), QStringLiteral("abc"), kHost);
-    EXPECT_TRUE(Query(hit.SetEventAction(action)).contains(QStringLiteral("&ea=%1&").arg(QLatin1String(name))))
-        << name;
+    EXPECT_TRUE(Query(hit.SetEventAction(action)).contains(QStringLiteral("&ea=%1&").arg(QLatin1String(name)))) << name;
   }
 }
 
@@ -93,8 +101,8 @@ TEST(HitBuilder, RendersNumbersAndTheEncodedApplicationName) {
   THitBuilder event(QStringLiteral("UA-1-1"), QStringLiteral("abc"), kHost);
   event.SetApplicationName(QStringLiteral("Corvane Quayline mini-installer [ver. 1.2.3 (Build: 4)]")).SetEventValue(-5);
   const QString query = Query(event);
-  EXPECT_TRUE(query.contains(
-      QStringLiteral("&an=Corvane%20Quayline%20mini-installer%20%5Bver.%201.2.3%20(Build:%204)%5D&")))
+  EXPECT_TRUE(
+      query.contains(QStringLiteral("&an=Corvane%20Quayline%20mini-installer%20%5Bver.%201.2.3%20(Build:%204)%5D&")))
       << query.toStdString();
   EXPECT_TRUE(query.endsWith(QStringLiteral("&ev=-5"))) << query.toStdString();
 
@@ -118,7 +126,8 @@ TEST(HitUrlEncoder, PathAndQueryFollowTheirOwnRules) {
       {QStringLiteral("http://h/p?q=&=/:(),.-!~$'@;?_"), "http://h/p?q=&=/:(),.-!~$'@;?_"},
       // Control characters, the space and everything past the pass range go as UTF-8 bytes.
       {QStringLiteral("http://h/p?t=\t\r\n"), "http://h/p?t=%09%0D%0A"},
-      {QString::fromUtf8("http://h/p?l=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), "http://h/p?l=%C3%A9%E2%82%AC%F0%9F%98%80"},
+      {QString::fromUtf8("http://h/p?l=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+       "http://h/p?l=%C3%A9%E2%82%AC%F0%9F%98%80"},
       // Code 127 passes everywhere; code 128 passes in the query only.
       {QStringLiteral("http://h/a") + QChar(0x7F) + QChar(0x80) + QStringLiteral("?b") + QChar(0x7F) + QChar(0x80),
        "http://h/a\x7F%C2%80?b\x7F\xC2\x80"},

@@ -168,9 +168,12 @@ TEST_F(SendTest, ASuccessAfterAFailureResetsTheCountForTheNextHit) {
   std::atomic<int> firstHitAttempts{0};
   server.SetHandler("/collect", [&](const httplib::Request& req, httplib::Response& res) {
     const std::string label = req.get_param_value("el");
-    if (label == "one") res.status = ++firstHitAttempts == 1 ? 500 : 200;
-    else if (label == "two") res.status = 500;
-    else res.status = 200;
+    if (label == "one")
+      res.status = ++firstHitAttempts == 1 ? 500 : 200;
+    else if (label == "two")
+      res.status = 500;
+    else
+      res.status = 200;
   });
   auto tracker = MakeTracker();
   for (const char* label : {"one", "two", "three"}) tracker->SendEvent(atOpen, QLatin1String(label));
@@ -234,8 +237,8 @@ TEST(AnalyticsHttpClient, OnlyA2xxAnswerIsASuccess) {
     int status;
     bool ok;
   };
-  for (const Case c : {Case{200, true}, Case{204, true}, Case{299, true}, Case{302, false}, Case{404, false},
-                       Case{500, false}}) {
+  for (const Case c :
+       {Case{200, true}, Case{204, true}, Case{299, true}, Case{302, false}, Case{404, false}, Case{500, false}}) {
     fixtures::Route route = Answer(c.status);
     if (c.status == 302) route.RedirectTo = "/elsewhere";
     server.Set("/collect", route);
@@ -251,7 +254,8 @@ TEST(AnalyticsHttpClient, OnlyA2xxAnswerIsASuccess) {
   EXPECT_TRUE(client.PostEmptyForm(QString::fromStdString(server.Url("/collect?el=a")) + QChar(0x7F)).Ok);
   EXPECT_EQ(server.Requests().back().Target, "/collect?el=a%7F");
 
-  const TPostResult refused = client.PostEmptyForm(QString::fromStdString(fixtures::TestServer::ClosedPortUrl("/collect")));
+  const TPostResult refused =
+      client.PostEmptyForm(QString::fromStdString(fixtures::TestServer::ClosedPortUrl("/collect")));
   EXPECT_FALSE(refused.Ok);
   EXPECT_EQ(refused.Status, 0);
   EXPECT_FALSE(refused.Error.isEmpty());

@@ -17,7 +17,8 @@ namespace {
 
 QString Param(const fixtures::RecordedRequest& r, const char* key) {
   const auto mark = r.Target.find('?');
-  const QUrlQuery query(QString::fromStdString(r.Target.substr(mark == std::string::npos ? r.Target.size() : mark + 1)));
+  const QUrlQuery query(
+      QString::fromStdString(r.Target.substr(mark == std::string::npos ? r.Target.size() : mark + 1)));
   return query.hasQueryItem(QLatin1String(key)) ? query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded)
                                                 : QStringLiteral("<absent>");
 }

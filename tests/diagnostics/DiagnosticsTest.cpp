@@ -43,8 +43,8 @@ TEST_F(VersionText, ReadsTheBlockOfAnyElfFileInBothForms) {
   const Case cases[] = {
       {"elf64", MakeElf(true, {{".text", text}, {".tw_version", VersionBlock(2, 10, 0, 305)}}), "2.10.0 (Build: 305)",
        "2.10.0.305"},
-      {"elf32", MakeElf(false, {{".tw_version", VersionBlock(2, 10, 0, 305)}, {".data", text}}),
-       "2.10.0 (Build: 305)", "2.10.0.305"},
+      {"elf32", MakeElf(false, {{".tw_version", VersionBlock(2, 10, 0, 305)}, {".data", text}}), "2.10.0 (Build: 305)",
+       "2.10.0.305"},
       // Each half is an unsigned 16-bit number.
       {"wide", MakeElf(true, {{".tw_version", VersionBlock(65535, 1, 40000, 65534)}}), "65535.1.40000 (Build: 65534)",
        "65535.1.40000.65534"},
@@ -75,8 +75,9 @@ TEST_F(VersionText, NamesAMissingFile) {
 
 TEST_F(VersionText, TheOwnExecutableCarriesTheProjectVersion) {
   using namespace ProductSettings;
-  EXPECT_EQ(GetFileVersionText(QString(), true),
-            QStringLiteral("%1.%2.%3 (Build: %4)").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(VersionBuild));
+  EXPECT_EQ(
+      GetFileVersionText(QString(), true),
+      QStringLiteral("%1.%2.%3 (Build: %4)").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(VersionBuild));
   EXPECT_EQ(GetFileVersionText(QString(), false),
             QStringLiteral("%1.%2.%3.%4").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(VersionBuild));
 }

@@ -70,8 +70,19 @@ inline std::string MakeElf(bool is64, const TSectionList& sections) {
 // 32-bit words, the file version in the third and fourth.
 inline std::string VersionBlock(std::uint16_t major, std::uint16_t minor, std::uint16_t release, std::uint16_t build,
                                 std::uint32_t signature = 0xFEEF04BD) {
-  const std::uint32_t words[13] = {signature, 0x00010000, (std::uint32_t(major) << 16) | minor,
-                                   (std::uint32_t(release) << 16) | build, 0, 0, 0x3F, 0, 0, 1, 0, 0, 0};
+  const std::uint32_t words[13] = {signature,
+                                   0x00010000,
+                                   (std::uint32_t(major) << 16) | minor,
+                                   (std::uint32_t(release) << 16) | build,
+                                   0,
+                                   0,
+                                   0x3F,
+                                   0,
+                                   0,
+                                   1,
+                                   0,
+                                   0,
+                                   0};
   return std::string(reinterpret_cast<const char*>(words), sizeof words);
 }
 
