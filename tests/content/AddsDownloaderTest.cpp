@@ -137,7 +137,9 @@ TEST_F(AddsFetch, ThreeOfTenSucceedAndJoinInTheOrderTheyFinished) {
 
 TEST_F(AddsFetch, AdAddressesAreTakenFromTheFragment) {
   Serve(kZonePath, AdHtml("/pic/banner.png", "bannerid=7&amp;campaignid=3&amp;zoneid=43&amp;cb=ab12"));
-  Serve("/pic/banner.png", std::string("\x89PNG\r\n\x1a\n\0banner", 17));
+  static constexpr char kBanner[] = "\x89PNG\r\n\x1a\n\0banner";
+  const QByteArray banner(kBanner, sizeof kBanner - 1);
+  Serve("/pic/banner.png", banner.toStdString());
 
   TAddsDownloader downloader;
   const qint64 before = AdRequestStamp();
@@ -149,7 +151,7 @@ TEST_F(AddsFetch, AdAddressesAreTakenFromTheFragment) {
   EXPECT_EQ(ad.Url(), QString::fromStdString(Url("/click?ad=7&amp;dest=home")));
   EXPECT_EQ(ad.ViewDummyImgUrl(),
             QString::fromStdString(Url("/www/delivery/lg.php?bannerid=7&campaignid=3&zoneid=43&cb=ab12")));
-  EXPECT_EQ(ad.PictureData().data(), QByteArray("\x89PNG\r\n\x1a\n\0banner", 17));
+  EXPECT_EQ(ad.PictureData().data(), banner);
   EXPECT_EQ(ad.PictureData().pos(), 0);
 
   // The zone is asked with one local-time stamp in both parameters.
