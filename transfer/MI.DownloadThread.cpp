@@ -281,10 +281,9 @@ void TDownloadThread::RunAttempts() {
       FFileStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
       FHttpRequest = std::make_unique<THttpRequest>();
       FHttpRequest->SetFileStream(FFileStream.get());
-      FHttpRequest->SetProgressProc(
-          [this](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
-            HandleRequestProgress(Sender, TotalSize, Readed);
-          });
+      FHttpRequest->SetProgressProc([this](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
+        HandleRequestProgress(Sender, TotalSize, Readed);
+      });
       FHttpRequest->SetAbortFlag(&FIsKilled);
       request = FHttpRequest.get();
     }

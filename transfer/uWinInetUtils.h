@@ -13,17 +13,17 @@ using enum THttpRequestResult;
 
 // WinInet's numbers for the failures a transfer can meet.
 namespace WinInetError {
-inline constexpr int Timeout = 12002;           // ERROR_INTERNET_TIMEOUT
-inline constexpr int ExtendedError = 12003;     // ERROR_INTERNET_EXTENDED_ERROR
-inline constexpr int InvalidUrl = 12005;        // ERROR_INTERNET_INVALID_URL
-inline constexpr int NameNotResolved = 12007;   // ERROR_INTERNET_NAME_NOT_RESOLVED
-inline constexpr int OperationCancelled = 12017;// ERROR_INTERNET_OPERATION_CANCELLED
-inline constexpr int CannotConnect = 12029;     // ERROR_INTERNET_CANNOT_CONNECT
-inline constexpr int ConnectionAborted = 12030; // ERROR_INTERNET_CONNECTION_ABORTED
-inline constexpr int ConnectionReset = 12031;   // ERROR_INTERNET_CONNECTION_RESET
-inline constexpr int ForceRetry = 12032;        // ERROR_INTERNET_FORCE_RETRY
-inline constexpr int SecureFailure = 12175;     // ERROR_INTERNET_SECURE_FAILURE
-inline constexpr int DecodingFailed = 12157;    // ERROR_INTERNET_DECODING_FAILED
+inline constexpr int Timeout = 12002;             // ERROR_INTERNET_TIMEOUT
+inline constexpr int ExtendedError = 12003;       // ERROR_INTERNET_EXTENDED_ERROR
+inline constexpr int InvalidUrl = 12005;          // ERROR_INTERNET_INVALID_URL
+inline constexpr int NameNotResolved = 12007;     // ERROR_INTERNET_NAME_NOT_RESOLVED
+inline constexpr int OperationCancelled = 12017;  // ERROR_INTERNET_OPERATION_CANCELLED
+inline constexpr int CannotConnect = 12029;       // ERROR_INTERNET_CANNOT_CONNECT
+inline constexpr int ConnectionAborted = 12030;   // ERROR_INTERNET_CONNECTION_ABORTED
+inline constexpr int ConnectionReset = 12031;     // ERROR_INTERNET_CONNECTION_RESET
+inline constexpr int ForceRetry = 12032;          // ERROR_INTERNET_FORCE_RETRY
+inline constexpr int SecureFailure = 12175;       // ERROR_INTERNET_SECURE_FAILURE
+inline constexpr int DecodingFailed = 12157;      // ERROR_INTERNET_DECODING_FAILED
 }  // namespace WinInetError
 
 class EWinInetException : public Exception {

@@ -135,9 +135,7 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceTick;
   QTimer watch;
   watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    longestGapMs = std::max(longestGapMs, sinceTick.restart());
-  });
+  QObject::connect(&watch, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
   int reports = 0;
   QString error;
   TDownloader downloader(QString::fromStdString(url), ourFile);

@@ -29,8 +29,8 @@ struct HookCase {
   Kind ButtonKind;
   Slot Where;
   Input How;
-  bool Answer;     // what the click handler stores as the user's answer
-  int ModalMs;     // a question that keeps its own event loop running this long
+  bool Answer;  // what the click handler stores as the user's answer
+  int ModalMs;  // a question that keeps its own event loop running this long
   bool Cancels;
 };
 

@@ -15,8 +15,8 @@
 using fixtures::Fault;
 using fixtures::Route;
 using fixtures::TestServer;
-using transfer_test::TrackerScope;
 using transfer_test::PumpEvents;
+using transfer_test::TrackerScope;
 
 namespace {
 
@@ -287,9 +287,9 @@ TEST(ProgressThrottle, ForwardsOncePerIntervalAcrossTheTickWrap) {
     bool Forward;
   };
   const Case cases[] = {
-      {0, 5, true},                    // nothing forwarded yet
-      {5000, 5999, false},             // within the second
-      {5000, 6000, true},              //
+      {0, 5, true},                       // nothing forwarded yet
+      {5000, 5999, false},                // within the second
+      {5000, 6000, true},                 //
       {0xFFFFFF00u, 0x000002E7u, false},  // 999 ms, across the wrap
       {0xFFFFFF00u, 0x000002E8u, true},   // 1000 ms, across the wrap
       {0xFFFFF000u, 0x00000010u, true},   // 4112 ms: a sum that wrapped would hold this back

@@ -67,13 +67,19 @@ TEST_F(RequestTest, PostSendsDataAsUtf8AndAnEmptyPostNoBody) {
   server.Set("/p", Route{.Body = "posted"});
   THttpRequest request;
   QByteArray out;
-  EXPECT_EQ(request.Post(Q(server.Url("/p")), QString::fromUtf8("name=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"), out), hrOk);
+  EXPECT_EQ(request.Post(Q(server.Url("/p")),
+                         QString::fromUtf8("name=Gr\xC3\xBC\xC3\x9F"
+                                           "e \xE2\x82\xAC"),
+                         out),
+            hrOk);
   EXPECT_EQ(request.Post(Q(server.Url("/p")), QString(), out), hrOk);
   EXPECT_EQ(out, "posted");
   const auto log = server.RequestsFor("/p");
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].Method, "POST");
-  EXPECT_EQ(log[0].Body, "name=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_EQ(log[0].Body,
+            "name=Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC");
   EXPECT_EQ(log[0].Header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(log[1].Body, "");
   EXPECT_EQ(log[1].Header("Content-Length"), "0");
@@ -97,7 +103,8 @@ TEST_F(RequestTest, AnyStatusButExactly200FailsWithTheServersStatusText) {
     int Status;
     const char* Text;
   };
-  const Case cases[] = {{204, "No Content"}, {206, "Partial Content"}, {404, "Not Found"}, {500, "Internal Server Error"}};
+  const Case cases[] = {
+      {204, "No Content"}, {206, "Partial Content"}, {404, "Not Found"}, {500, "Internal Server Error"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Status);
     server.Set("/s", Route{.Body = "body that must not be kept", .Status = c.Status});

@@ -59,9 +59,9 @@ struct TargetCase {
 
 TEST(RequestTarget, SecureByTrimmedPrefixAnd443WhenPortIsNoNumber) {
   const TargetCase cases[] = {
-      {"https://h/", true, 443, "/"},       {"https://h:8443/x", true, 8443, "/x"}, {"https://h:abc/", true, 443, "/"},
-      {"https://h:0/", true, 443, "/"},     {"  HTTPS://h", true, 443, "/"},         {"http://h", false, 0, "/"},
-      {"http://h:8080", false, 8080, "/"}, {"http://h:abc/", false, 0, "/"},        {"httpsx://h/", true, 443, "/"},
+      {"https://h/", true, 443, "/"},      {"https://h:8443/x", true, 8443, "/x"}, {"https://h:abc/", true, 443, "/"},
+      {"https://h:0/", true, 443, "/"},    {"  HTTPS://h", true, 443, "/"},        {"http://h", false, 0, "/"},
+      {"http://h:8080", false, 8080, "/"}, {"http://h:abc/", false, 0, "/"},       {"httpsx://h/", true, 443, "/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Url);
