@@ -31,7 +31,8 @@ void TAddsDownloader::DownloadAndCacheAds(const QString& ADownloadUrl, int AAdsC
     fetch->SetDownloadUrl(ADownloadUrl);
     // Queued: finished() is emitted on the fetch's own thread, and the ads must
     // join the list on this one, in the order the fetches ended.
-    connect(fetch, &QThread::finished, this, [this, fetch] { ThreadFinished(fetch); }, Qt::QueuedConnection);
+    connect(
+        fetch, &QThread::finished, this, [this, fetch] { ThreadFinished(fetch); }, Qt::QueuedConnection);
     FLiveThreads.push_back(fetch);
     fetch->start();
   }

@@ -43,8 +43,7 @@ bool CopyFileOnto(const QString& source, const QString& destination) {
 }
 
 bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
 }
 
 // The element's text, or a null string with the reader in error when the
@@ -169,7 +168,8 @@ void TInstallerCobranding::DecodeBase64ToStream(const QString& ABase64, QBuffer&
   QByteArray alphabetOnly;
   alphabetOnly.reserve(ABase64.size());
   for (const QChar c : ABase64)
-    if (c.unicode() < 0x80 && IsBase64Char(static_cast<char>(c.unicode()))) alphabetOnly.append(static_cast<char>(c.unicode()));
+    if (c.unicode() < 0x80 && IsBase64Char(static_cast<char>(c.unicode())))
+      alphabetOnly.append(static_cast<char>(c.unicode()));
 
   // A second logo in one block replaces the first rather than overwriting part of it.
   const QByteArray decoded = QByteArray::fromBase64(alphabetOnly);

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 #include <set>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "content/uAddsDownloader.h"
 #include "fixtures/TestServer.h"
@@ -93,14 +92,29 @@ TEST_F(AddsFetch, ThreeOfTenSucceedAndJoinInTheOrderTheyFinished) {
     const int n = ++zoneRequests;
     std::string html;
     switch (n) {
-      case 2: html = AdHtml("/pic/a.png"); break;
-      case 5: html = AdHtml("/pic/b.png"); break;
-      case 9: html = AdHtml("/pic/c.png"); break;
-      case 4: html = "<a href='http://x.example/'>no picture</a>"; break;
-      case 6: html = AdHtml("/pic/missing.png"); break;
-      case 8: html = AdHtml("/pic/empty.png"); break;
-      case 3: break;
-      default: res.status = n == 7 ? 404 : 500; break;
+      case 2:
+        html = AdHtml("/pic/a.png");
+        break;
+      case 5:
+        html = AdHtml("/pic/b.png");
+        break;
+      case 9:
+        html = AdHtml("/pic/c.png");
+        break;
+      case 4:
+        html = "<a href='http://x.example/'>no picture</a>";
+        break;
+      case 6:
+        html = AdHtml("/pic/missing.png");
+        break;
+      case 8:
+        html = AdHtml("/pic/empty.png");
+        break;
+      case 3:
+        break;
+      default:
+        res.status = n == 7 ? 404 : 500;
+        break;
     }
     res.set_content(html, "text/html");
   });
@@ -277,17 +291,16 @@ TEST(AddsText, ExtractBetween) {
   const struct {
     QString text, start, end, expected;
   } cases[] = {
-      {"<a href=''>", "<a href='", "'", ""},         // end marker right behind the start marker
-      {"no link here", "<a href='", "'", ""},         // no start marker
-      {"<a href='http://x", "<a href='", "'", ""},    // no end marker
+      {"<a href=''>", "<a href='", "'", ""},        // end marker right behind the start marker
+      {"no link here", "<a href='", "'", ""},       // no start marker
+      {"<a href='http://x", "<a href='", "'", ""},  // no end marker
       {"x<img src='p.png' /><img src='q.png'", "<img src='", "'", "p.png"},
       {"'late' <a href='u'", "<a href='", "'", "u"},  // the end is looked for behind the start only
       {"key=value", "key=", "", "value"},             // empty end marker: to the end
       {"<A HREF='u'>", "<a href='", "'", ""},         // case-sensitive
       {"abc", "", "c", "ab"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected) << c.text.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected) << c.text.toStdString();
 }
 
 TEST(AddsText, StampCountsLocalWallClockSeconds) {
@@ -304,7 +317,8 @@ TEST(AddsText, StampCountsLocalWallClockSeconds) {
       {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC), 0},
       {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 58), Qt::UTC), -2},
   };
-  for (const auto& c : cases) EXPECT_EQ(AdRequestStamp(c.at), c.expected) << c.at.toString(Qt::ISODateWithMs).toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(AdRequestStamp(c.at), c.expected) << c.at.toString(Qt::ISODateWithMs).toStdString();
 
   const QDateTime now = QDateTime::currentDateTime();
   EXPECT_EQ(AdRequestStamp(now), now.toSecsSinceEpoch() + now.offsetFromUtc());

@@ -50,8 +50,8 @@ class CobrandTool : public CobrandingFixture {
   void SetUp() override {
     CobrandingFixture::SetUp();
     FSetup = Write(Image(), QStringLiteral("setup"));
-    QFile::setPermissions(FSetup, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                      QFile::ExeGroup);
+    QFile::setPermissions(FSetup,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     FLogo = Write(PngLogo(), QStringLiteral("logo.png"));
     FOut = WorkDir() + QStringLiteral("/partner-setup");
   }
@@ -142,7 +142,8 @@ TEST_F(CobrandTool, RefusesWhatWouldBreakTheBlockOrTheInput) {
       {"missing logo", with("--logo", WorkDir() + "/none.png"), cobrand::kExitFailed},
       {"missing input", with("--in", WorkDir() + "/none"), cobrand::kExitFailed},
       {"missing --id", {"stamp", "--in", FSetup, "--out", FOut, "--name", "Acme"}, cobrand::kExitUsage},
-      {"unknown option", {"stamp", "--in", FSetup, "--out", FOut, "--name", "A", "--id", "1", "--colour", "red"},
+      {"unknown option",
+       {"stamp", "--in", FSetup, "--out", FOut, "--name", "A", "--id", "1", "--colour", "red"},
        cobrand::kExitUsage},
       {"option without value", {"stamp", "--in", FSetup, "--out", FOut, "--name", "A", "--id"}, cobrand::kExitUsage},
       {"no command", {}, cobrand::kExitUsage},

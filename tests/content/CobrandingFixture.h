@@ -3,13 +3,13 @@
 // every test (the reader's temporary copy never stays behind).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "content/uInstallerCobranding.h"
 

@@ -64,7 +64,8 @@ TEST_F(CobrandingRead, BodiesAreReadAsTheirElementsSay) {
       {"name and id without files",
        "<?xml version=\"1.0\"?><cobranding><company_name>Acme</company_name><cobrand_id>77</cobrand_id></cobranding>",
        {"Acme", "77", "", true}},
-      {"blanks kept", "<cobranding><company_name>  Acme Ltd </company_name><cobrand_id> 7</cobrand_id></cobranding>",
+      {"blanks kept",
+       "<cobranding><company_name>  Acme Ltd </company_name><cobrand_id> 7</cobrand_id></cobranding>",
        {"  Acme Ltd ", " 7", "", true}},
       {"later duplicates win",
        "<cobranding><company_name>Old</company_name><cobrand_id>1</cobrand_id><company_name>New</company_name>"
@@ -78,9 +79,11 @@ TEST_F(CobrandingRead, BodiesAreReadAsTheirElementsSay) {
        "<cobranding><extra><company_name>Inner</company_name></extra><company_name>Acme</company_name>"
        "<files><readme>x</readme></files><cobrand_id>5</cobrand_id></cobranding>",
        {"Acme", "5", "", true}},
-      {"document element in another case", "<Cobranding><company_name>A</company_name><cobrand_id>1</cobrand_id></Cobranding>",
+      {"document element in another case",
+       "<Cobranding><company_name>A</company_name><cobrand_id>1</cobrand_id></Cobranding>",
        {"", "", "", false}},
-      {"another document element", "<branding><company_name>A</company_name><cobrand_id>1</cobrand_id></branding>",
+      {"another document element",
+       "<branding><company_name>A</company_name><cobrand_id>1</cobrand_id></branding>",
        {"", "", "", false}},
       {"element holding elements stops the reading",
        "<cobranding><company_name>Acme</company_name><cobrand_id><b>1</b></cobrand_id>"
@@ -139,7 +142,8 @@ TEST_F(CobrandingRead, LogoSkipsEveryCharacterOutsideTheAlphabet) {
 
   for (const QByteArray& text : {plain, "\r\n" + wrapped, scattered}) {
     auto c = Read(Image() + Block("<cobranding><company_name>A</company_name><cobrand_id>1</cobrand_id><files>"
-                                  "<about_logo>" + text + "</about_logo></files></cobranding>"));
+                                  "<about_logo>" +
+                                  text + "</about_logo></files></cobranding>"));
     EXPECT_EQ(c->AboutLogo().data(), logo) << text.toStdString();
     EXPECT_EQ(c->AboutLogo().pos(), 0);
   }
@@ -148,8 +152,9 @@ TEST_F(CobrandingRead, LogoSkipsEveryCharacterOutsideTheAlphabet) {
 TEST_F(CobrandingRead, BodyEncodingComesFromItsMarkOrDeclaration) {
   const QString name = QStringLiteral("Caf\u00e9 \u00dcber \u4e2d\u6587");
   const auto document = [&](const QString& encoding) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<cobranding><company_name>%2</company_name>"
-                          "<cobrand_id>id-\u00e9</cobrand_id></cobranding>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"%1\"?>\n<cobranding><company_name>%2</company_name>"
+               "<cobrand_id>id-\u00e9</cobrand_id></cobranding>")
         .arg(encoding, name);
   };
   const auto encode = [](const QString& text, QStringConverter::Encoding encoding, bool bom) {
@@ -166,8 +171,7 @@ TEST_F(CobrandingRead, BodyEncodingComesFromItsMarkOrDeclaration) {
   };
   for (const auto& [what, body] : bodies) {
     auto c = Read(Image() + Block(body));
-    const QString expectedName =
-        std::string(what).starts_with("ISO") ? QString::fromLatin1(name.toLatin1()) : name;
+    const QString expectedName = std::string(what).starts_with("ISO") ? QString::fromLatin1(name.toLatin1()) : name;
     EXPECT_EQ(c->CompanyName(), expectedName) << what;
     EXPECT_EQ(c->CobranderId(), QStringLiteral("id-\u00e9")) << what;
   }

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "content/uPromoInfo.h"
 #include "platform/Exception.h"

@@ -1,11 +1,11 @@
 // Test entry: the application object the content classes expect, offscreen.
 // Run with "--print-own-cobranding" it prints the co-branding of its own file
 // instead, so a test can stamp a copy of this program and ask the copy.
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "content/uInstallerCobranding.h"
 

@@ -11,8 +11,8 @@
 namespace cobrand {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 2;    // bad or missing arguments, refused values
-inline constexpr int kExitFailed = 1;   // a file could not be read or written
+inline constexpr int kExitUsage = 2;   // bad or missing arguments, refused values
+inline constexpr int kExitFailed = 1;  // a file could not be read or written
 
 // The block's XML document: UTF-8 with its declaration, text escaped, the logo
 // in Base64 lines of 76 characters ended by CR LF. Empty Url or Logo: no element.
