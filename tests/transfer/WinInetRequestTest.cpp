@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProductSettings.h"
 #include "TransferTestSupport.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
@@ -417,6 +418,20 @@ TEST_F(RequestTest, CertificatesAreChecked) {
   EXPECT_EQ(request.ExceptionStr(), "EWinInetException_12175");
   EXPECT_TRUE(out.isEmpty());
   EXPECT_EQ(secure.CountFor("/x"), 0u);
+}
+
+TEST_F(RequestTest, HttpsOnTheGivenPortTrustsTheBuildsExtraAuthority) {
+  if (std::string(ProductSettings::ExtraCaFile).empty()) GTEST_SKIP() << "this build trusts no extra authority";
+  TestServer::Options tls;
+  tls.CertFile = TW_SOURCE_DIR "/tools/sandbox/tls/server.pem";
+  tls.KeyFile = TW_SOURCE_DIR "/tools/sandbox/tls/server-key.pem";
+  TestServer secure(tls);
+  ASSERT_TRUE(secure.IsRunning());
+  secure.Set("/x", Route{.Body = "over tls"});
+  THttpRequest request;
+  QByteArray out;
+  EXPECT_EQ(request.Get(Q(secure.Url("/x")), "", out), hrOk) << request.ErrorMessage().toStdString();
+  EXPECT_EQ(out, "over tls");
 }
 
 }  // namespace
