@@ -1,5 +1,7 @@
 #include "transfer/MI.DownloadThread.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -278,7 +280,10 @@ void TDownloadThread::RunAttempts() {
       FFileStream = std::make_unique<QFile>();
       // Unbuffered: every chunk reaches the file at once, so a full disk fails
       // the attempt at the chunk that did not fit.
-      FFileStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+      if (!FFileStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, FFileStream->errorString()));
+      }
       FHttpRequest = std::make_unique<THttpRequest>();
       FHttpRequest->SetFileStream(FFileStream.get());
       FHttpRequest->SetProgressProc([this](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {

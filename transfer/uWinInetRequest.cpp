@@ -63,6 +63,7 @@ struct THttpRequest::Handles {
 
   // Per run, on the run's thread only.
   THttpRequest* Owner = nullptr;
+  CURL* Easy = nullptr;
   QByteArray* Buffer = nullptr;  // buffer mode target
   int Status = 0;
   QString StatusText;
@@ -104,8 +105,6 @@ struct THttpRequest::Handles {
   static int OnTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Handles*>(self)->Owner->AbortRequested() ? 1 : 0;
   }
-
-  CURL* Easy = nullptr;
 
   void BeginBody() {
     if (BodyStarted) return;
