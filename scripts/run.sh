@@ -33,11 +33,7 @@ export TMPDIR=$work/temp
 export MI_INSTALLER_DELAY_MS=1500
 
 cleanup() {
-  local app_pid
-  # The sample application the wizard started outlives it; it is ours to end.
-  for app_pid in $(sed -n 's/.* started pid=\([0-9]*\).*/\1/p' "$MI_TRACE_FILE" 2>/dev/null); do
-    kill "$app_pid" 2>/dev/null || true
-  done
+  tw_kill_traced_apps
   tw_sandbox_stop
   tw_xvfb_stop
 }
@@ -65,6 +61,9 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   set -e
 else
   tw_require_tools Xvfb xdotool import
+  # The wizard must draw on the private X display, whatever the desktop prefers.
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
   shots=$root/out/screens
   mkdir -p "$shots"
   rm -f "$shots"/*.png
@@ -74,6 +73,7 @@ else
   "$wizard" /update "$package_url" 2.5.1 0 &
   update_pid=$!
   if tw_wait_window "$update_pid" 60; then
+    # The release-notes link and the update sentence are on this page.
     tw_shot "$TW_WINDOW" "$shots/1-update-start.png"
   fi
   kill "$update_pid" 2>/dev/null || true
@@ -81,11 +81,12 @@ else
 
   tw_log "install mode: agreements, download, installation"
   TW_SHOT_PREFIX=2- tw_drive_install "$wizard" "$shots" 180 || true
+  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' && tw_log "the package ran as: installer /VERYSILENT"
   exit_code=$TW_EXIT_CODE
   # The started application's window, on the same display.
-  if tw_wait_until 10 test -s "$MI_TRACE_FILE"; then
+  if tw_wait_until 10 tw_traced 'application started'; then
     sleep 1
-    import -window root "$shots/3-application-started.png" 2>/dev/null && tw_log "screenshot $shots/3-application-started.png"
+    tw_shot root "$shots/3-application-started.png"
   fi
   tw_log "screenshots are in $shots"
 fi
@@ -98,7 +99,7 @@ echo "== package requests: $(grep -c 'download/Tillwright_Setup.exe$' "$work/san
 
 problems=()
 [ "$exit_code" = 0 ] || problems+=("wizard exit code $exit_code")
-grep -q ' started ' "$MI_TRACE_FILE" 2>/dev/null || problems+=("the sample application did not start")
+tw_traced 'application started' || problems+=("the sample application did not start")
 leftovers=$(find "$TMPDIR" -maxdepth 1 -name 'tw_*.exe' | wc -l)
 [ "$leftovers" = 0 ] || problems+=("$leftovers package file(s) left in $TMPDIR")
 echo

@@ -115,21 +115,35 @@ tw_wait_window() {
 
 # tw_window_height WINDOW: its client height, or nothing once it is gone.
 tw_window_height() {
-  xdotool getwindowgeometry --shell "$1" 2>/dev/null | sed -n 's/^HEIGHT=//p'
+  timeout 10 xdotool getwindowgeometry --shell "$1" 2>/dev/null | sed -n 's/^HEIGHT=//p'
 }
 
-# tw_shot WINDOW FILE: a picture of the window alone.
+# tw_shot WINDOW FILE: a picture of the window alone ("root": the whole screen).
+# Time-limited: import waits for ever on a window that vanishes under it.
 tw_shot() {
-  if import -window "$1" "$2" 2>/dev/null; then
+  if timeout 15 import -window "$1" "$2" 2>/dev/null; then
     tw_log "screenshot $2"
   else
+    rm -f "$2"
     tw_log "could not take the screenshot $2"
   fi
 }
 
 tw_click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+  timeout 10 xdotool mousemove --window "$1" "$2" "$3" click 1
   sleep 0.3
+}
+
+# tw_traced PATTERN: the trace file ($MI_TRACE_FILE) has a line matching PATTERN.
+tw_traced() { grep -q -- "$1" "${MI_TRACE_FILE:-/nonexistent}" 2>/dev/null; }
+
+# tw_kill_traced_apps: ends the sample applications the trace says were
+# started; they outlive the wizard that started them.
+tw_kill_traced_apps() {
+  local pid
+  for pid in $(sed -n 's/.* application started pid=\([0-9]*\).*/\1/p' "${MI_TRACE_FILE:-/nonexistent}" 2>/dev/null); do
+    kill "$pid" 2>/dev/null && tw_wait_until 5 tw_process_gone "$pid" || true
+  done
 }
 
 # tw_wait_height_change WINDOW PID FROM TIMEOUT: waits until the window's
@@ -167,7 +181,9 @@ tw_wait_exit() {
 # tw_drive_install WIZARD SHOTS_DIR TIMEOUT: starts the wizard in install mode
 # on $DISPLAY, screenshots its start page, ticks both agreements, proceeds,
 # screenshots the download and the installation, and waits for its end. Sets
-# TW_EXIT_CODE. Screenshots are named NN-state.png with the prefix TW_SHOT_PREFIX.
+# TW_EXIT_CODE. The download shows as the window's change of size, the
+# installation as the sample installer's line in $MI_TRACE_FILE. Screenshot
+# names start with $TW_SHOT_PREFIX.
 tw_drive_install() {
   local wizard=$1 shots=$2 timeout=$3 prefix=${TW_SHOT_PREFIX:-}
   "$wizard" &
@@ -184,23 +200,24 @@ tw_drive_install() {
   tw_click "$window" "${TW_CLICK_PROCEED[@]}"
 
   if tw_wait_height_change "$window" "$pid" "$start" 30; then
-    local downloading=$TW_HEIGHT
-    tw_log "downloading (client height $downloading)"
+    tw_log "downloading (client height $TW_HEIGHT)"
     # Long enough for the first banner and some of the gauge.
     sleep 1.5
-    kill -0 "$pid" 2>/dev/null && tw_shot "$window" "$shots/${prefix}downloading.png"
-    if tw_wait_height_change "$window" "$pid" "$downloading" "$timeout"; then
-      tw_log "installing (client height $TW_HEIGHT)"
+    tw_process_gone "$pid" || tw_shot "$window" "$shots/${prefix}downloading.png"
+    if tw_wait_until "$timeout" tw_installing_or_gone "$pid" && ! tw_process_gone "$pid"; then
+      tw_log "installing"
       sleep 0.5
-      kill -0 "$pid" 2>/dev/null && tw_shot "$window" "$shots/${prefix}installing.png"
+      tw_process_gone "$pid" || tw_shot "$window" "$shots/${prefix}installing.png"
     fi
   else
     tw_log "the wizard did not leave its start page"
-    tw_shot "$window" "$shots/${prefix}stuck.png"
+    tw_shot root "$shots/${prefix}stuck.png"
   fi
   if ! tw_wait_until "$timeout" tw_process_gone "$pid"; then
     # Whatever holds it up (a warning box, a stuck page) is on the screen.
-    import -window root "$shots/${prefix}timeout.png" 2>/dev/null && tw_log "screenshot $shots/${prefix}timeout.png"
+    tw_shot root "$shots/${prefix}timeout.png"
   fi
   tw_wait_exit "$pid" 1
 }
+
+tw_installing_or_gone() { tw_traced 'installer started' || tw_process_gone "$1"; }

@@ -13,10 +13,7 @@ rm -rf "$out"
 mkdir -p "$out/shots"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tw-e2e.XXXXXX")
 cleanup() {
-  local app_pid
-  for app_pid in $(sed -n 's/.* started pid=\([0-9]*\).*/\1/p' "$work/started.log" 2>/dev/null); do
-    kill "$app_pid" 2>/dev/null || true
-  done
+  tw_kill_traced_apps
   tw_sandbox_stop
   tw_xvfb_stop
   # The logs stay with the screenshots for a failed run.
@@ -32,7 +29,8 @@ export MI_INSTALL_DIR="$work/install root/Tillwright for Quayline"
 export MI_TRACE_FILE=$work/started.log
 export TMPDIR="$work/temp dir"
 export XDG_RUNTIME_DIR=$work
-unset MI_INSTALLER_EXIT_CODE MI_INSTALLER_DELAY_MS
+unset MI_INSTALLER_EXIT_CODE MI_INSTALLER_DELAY_MS WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
 
 cp "$installer" "$work/Tillwright_Setup.exe"
 minisign -S -s "$source/tools/sandbox/keys/sandbox.key" -m "$work/Tillwright_Setup.exe" \
@@ -50,7 +48,8 @@ fail() {
   failures=$((failures + 1))
 }
 [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
-tw_wait_until 10 grep -q ' started ' "$MI_TRACE_FILE" 2>/dev/null || fail "the sample application did not start"
+tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
+tw_wait_until 10 tw_traced 'application started' || fail "the sample application did not start"
 [ -x "$MI_INSTALL_DIR/Quayline_Manager.exe" ] || fail "nothing installed in $MI_INSTALL_DIR"
 left=$(find "$TMPDIR" -mindepth 1 | wc -l)
 [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$TMPDIR")"

@@ -50,7 +50,7 @@ int QuitAfterMs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Trace(QStringLiteral("started"), argc, argv);
+  Trace(QStringLiteral("application started"), argc, argv);
   QApplication app(argc, argv);
 
   QWidget window;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       TWindowMessage message;
       while (receiver.Receive(message, 0)) {
         if (message.Msg == kCloseRequest) {
-          Trace(QStringLiteral("close-requested"), 1, argv);
+          Trace(QStringLiteral("application close-requested"), 1, argv);
           app.quit();
         }
       }

@@ -6,8 +6,11 @@
 //   hive:      MI_REGISTRY_FILE, else the platform layer's default
 //   exit code: 0, or MI_INSTALLER_EXIT_CODE after a successful install
 //   MI_INSTALLER_DELAY_MS: takes that long, so a demo can see the wizard's "Installing"
+//   MI_TRACE_FILE: gets a line "installer started pid=N <arguments>" (shared with the application)
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,9 +69,21 @@ bool InstallProgram(const QString& folder, QString& error) {
   return true;
 }
 
+// Lets a driver of the wizard see when the installation phase has begun.
+void Trace(int argc, char** argv) {
+  const char* file = std::getenv("MI_TRACE_FILE");
+  if (!file || !*file) return;
+  QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QStringLiteral(" installer started pid=") +
+                 QString::number(getpid());
+  for (int i = 1; i < argc; ++i) line += QLatin1Char(' ') + QString::fromLocal8Bit(argv[i]);
+  QFile trace(QFile::decodeName(file));
+  if (trace.open(QIODevice::Append | QIODevice::Text)) trace.write(line.toUtf8() + '\n');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  Trace(argc, argv);
   bool silent = false;
   for (int i = 1; i < argc; ++i)
     if (QString::fromLocal8Bit(argv[i]).compare(QLatin1String("/VERYSILENT"), Qt::CaseInsensitive) == 0) silent = true;
