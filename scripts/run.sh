@@ -85,8 +85,8 @@ else
   exit_code=$TW_EXIT_CODE
   # The started application's window, on the same display.
   if tw_wait_until 10 tw_traced 'application started'; then
-    sleep 1
-    tw_shot root "$shots/3-application-started.png"
+    app_pid=$(sed -n 's/.* application started pid=\([0-9]*\).*/\1/p' "$MI_TRACE_FILE" | tail -n 1)
+    tw_wait_window "$app_pid" 20 && tw_shot "$TW_WINDOW" "$shots/3-application-started.png"
   fi
   tw_log "screenshots are in $shots"
 fi
@@ -111,4 +111,6 @@ else
   cleanup
   exit 1
 fi
+trap - EXIT
+cleanup
 rm -rf "$work"
