@@ -4,8 +4,6 @@
 
 #include <QFileInfo>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 #include "ProductSettings.h"
 #include "analytics/uAnalyticsTracker.h"
@@ -56,17 +54,15 @@ constexpr std::uint32_t kVersionLS = Half(ProductSettings::VersionPatch, Product
     0,
 };
 
-QString OwnExecutablePath() {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? QString() : QString::fromStdString(path.string());
-}
+// The kernel's link to the running image: it opens even when the file on disk
+// has since been replaced or removed, as an updater may well do.
+const QString kOwnExecutable = QStringLiteral("/proc/self/exe");
 
 }  // namespace
 
 QString GetFileVersionText(const QString& AFileName, bool ABuild) {
-  const QString path = AFileName.isEmpty() ? OwnExecutablePath() : AFileName;
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return QStringLiteral("File not found: %1").arg(path);
+  const QString path = AFileName.isEmpty() ? kOwnExecutable : AFileName;
+  if (!QFileInfo(path).isFile()) return QStringLiteral("File not found: %1").arg(path);
   const auto version = ReadFileVersion(path);
   if (!version) return QString();
   if (ABuild) {
