@@ -7,7 +7,6 @@
 
 #include "platform/ProcessExit.h"
 #include "profile/uConstants.h"
-#include "transfer/uWinInetRequest.h"
 #include "wizard/uDialogs.h"
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -63,10 +62,6 @@ bool TRecordingTracker::HasEvent(TActionTypes action, const QString& label) cons
 }
 
 void WizardTest::SetUp() {
-  // The server's stop is lost when it comes before its accept loop runs; one
-  // answered request proves the loop runs.
-  GetUrlText(Q(Server.Url("/ready")));
-  Server.ClearRequests();
   Tracker().Clear();
   Sandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tw wizard XXXXXX"));
   ASSERT_TRUE(Sandbox->isValid());
