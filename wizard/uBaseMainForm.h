@@ -8,12 +8,15 @@
 #pragma once
 
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "profile/IConstInterface.h"
+#include "transfer/uPackageSignature.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -100,11 +103,13 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   bool CheckAgreements();
   void DownloadAndInstall(const QString& APackageUrl, bool AHandCancelButtons);
   void ReturnToStart(const QString& AMessage);
-  // True when AErrorStr is empty afterwards.
-  bool RunInstaller(const QString& AFileName, QString& AErrorStr);
+  // True when AErrorStr is empty afterwards. The package is executed from
+  // AExecFd, the descriptor its signature was checked through.
+  bool RunInstaller(const QString& AFileName, int AExecFd, QString& AErrorStr);
   void LaunchInstalledApp();
   // Raises EOSError when the program cannot be started or its end not observed.
-  static void RunHiddenAndWait(const QString& ACommandLine);
+  // With AExecFd >= 0 the program runs from that open descriptor.
+  static void RunHiddenAndWait(const QString& ACommandLine, int AExecFd = -1);
   // Starts without waiting; a failure to start is not reported.
   static void RunProgram(const QString& ACommandLine);
 
@@ -126,9 +131,13 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   // A new, empty, owner-only file in the temporary folder for the package.
   // Raises EOSError with the system's text when none can be made.
   virtual QString GetTempPackageFileName();
-  // Judges the downloaded package before it runs; false stops the sequence
-  // with AErrorStr (not empty) as the warning. Accepts every package.
-  virtual bool CheckDownloadedPackage(const QString& AFileName, QString& AErrorStr);
+  // Checks the publisher's signature of the downloaded package on a worker
+  // while events are handled; false stops the sequence with AErrorStr (not
+  // empty) as the warning. On success APackage holds the checked descriptor.
+  bool CheckDownloadedPackage(const QString& AFileName, const QString& APackageUrl, TVerifiedPackage& APackage,
+                              QString& AErrorStr);
+  // The publisher keys a package must be signed with (the build's pinned keys).
+  virtual std::vector<TPublisherKey> GetPublisherKeys();
   // Opens an address in the browser (web addresses only).
   virtual bool OpenAddress(const QString& AAddress);
 
@@ -138,6 +147,8 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
 
  private:
   void CreateControls();
+  // Starts AWorker and handles events until it has ended.
+  void WaitHandlingEvents(QThread& AWorker);
   void CreateTopPages();
   void CreateBottomPages();
   void CreateCancelButtons();

@@ -1,9 +1,5 @@
 // The download-and-install sequence and the buttons that start it.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -58,16 +54,6 @@ QString TrimControls(const QString& text) {
 QString MessageOf(const std::exception& e) {
   if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
   return QString::fromLocal8Bit(e.what());
-}
-
-// Only the owner may run the package; the file is ours, never a link.
-void MakeOwnerExecutable(const QString& fileName) {
-  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) RaiseLastOSError();
-  const int result = ::fchmod(fd, S_IRWXU);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) RaiseLastOSError(error);
 }
 
 }  // namespace
@@ -158,16 +144,18 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
 
   GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_success"));
   ShowBottomPage(tsProgressMarq);
-  lbProgressMarguee->setText(QStringLiteral("Installing"));
+  lbProgressMarguee->setText(QStringLiteral("Verifying"));
   FCancelPressed = false;
-  // An installation cannot be cancelled.
+  // Neither the check nor the installation can be cancelled.
   FCancelMargButton->hide();
 
-  if (!CheckDownloadedPackage(fileName, errorText)) {
+  TVerifiedPackage package;
+  if (!CheckDownloadedPackage(fileName, APackageUrl, package, errorText)) {
     ReturnToStart(errorText);
     return;
   }
-  if (RunInstaller(fileName, errorText)) {
+  lbProgressMarguee->setText(QStringLiteral("Installing"));
+  if (RunInstaller(fileName, package.Descriptor(), errorText)) {
     LaunchInstalledApp();
     DeleteFileIfExists(fileName);
     TerminateOwnProcess(0);
@@ -194,20 +182,40 @@ QString TfmBaseMainForm::GetTempPackageFileName() {
   return CreateUniqueTempFile(QStringLiteral("tw_"), QStringLiteral(".exe"));
 }
 
-bool TfmBaseMainForm::CheckDownloadedPackage(const QString&, QString&) { return true; }
+std::vector<TPublisherKey> TfmBaseMainForm::GetPublisherKeys() { return PinnedPublisherKeys(); }
 
-bool TfmBaseMainForm::RunInstaller(const QString& AFileName, QString& AErrorStr) {
+bool TfmBaseMainForm::CheckDownloadedPackage(const QString& AFileName, const QString& APackageUrl,
+                                             TVerifiedPackage& APackage, QString& AErrorStr) {
+  // The signature fetch can take as long as a request may; the window stays alive meanwhile.
+  const std::vector<TPublisherKey> keys = GetPublisherKeys();
+  TVerifiedPackage result;
+  std::unique_ptr<QThread> worker(QThread::create(
+      [&result, &AFileName, &APackageUrl, &keys] { result = VerifyDownloadedPackage(AFileName, APackageUrl, keys); }));
+  WaitHandlingEvents(*worker);
+  if (!result.Verified()) {
+    // The package is deleted on the way out of the sequence; nothing of it ran.
+    GetAnalyticsTracker()->SendException(result.FailureTag());
+    AErrorStr = result.ErrorMessage();
+    return false;
+  }
+  APackage = std::move(result);
+  return true;
+}
+
+void TfmBaseMainForm::WaitHandlingEvents(QThread& AWorker) {
+  bool ended = false;
+  // Queued to this thread, so the end also wakes the wait below.
+  connect(&AWorker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
+  AWorker.start();
+  while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  AWorker.wait();
+}
+
+bool TfmBaseMainForm::RunInstaller(const QString& AFileName, int AExecFd, QString& AErrorStr) {
   try {
-    MakeOwnerExecutable(AFileName);
-    TInstallThread worker(AFileName);
+    TInstallThread worker(AFileName, AExecFd);
     worker.ExternalErrorStr = &AErrorStr;
-    bool ended = false;
-    // Queued to this thread, so the end also wakes the wait below.
-    connect(
-        &worker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
-    worker.start();
-    while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker.wait();
+    WaitHandlingEvents(worker);
   } catch (const std::exception& e) {
     GetAnalyticsTracker()->SendException(ExceptionClassName(e));
     AErrorStr = MessageOf(e);
@@ -216,8 +224,8 @@ bool TfmBaseMainForm::RunInstaller(const QString& AFileName, QString& AErrorStr)
   return AErrorStr.isEmpty();
 }
 
-void TfmBaseMainForm::RunHiddenAndWait(const QString& ACommandLine) {
-  const TProcessResult result = ::RunHiddenAndWait(SplitCommandLine(ACommandLine));
+void TfmBaseMainForm::RunHiddenAndWait(const QString& ACommandLine, int AExecFd) {
+  const TProcessResult result = ::RunHiddenAndWait(SplitCommandLine(ACommandLine), AExecFd);
   // A package that cannot even start has installed nothing: that is a failure.
   if (!result.Started) throw EOSError(SysErrorMessage(result.StartError), result.StartError);
   // Any exit code counts as a finished installation; only a lost one is an error.

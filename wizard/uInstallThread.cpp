@@ -3,7 +3,7 @@
 #include "platform/Exception.h"
 #include "wizard/uBaseMainForm.h"
 
-TInstallThread::TInstallThread(const QString& AFileName) : FFileName(AFileName) {}
+TInstallThread::TInstallThread(const QString& AFileName, int AExecFd) : FFileName(AFileName), FExecFd(AExecFd) {}
 
 QString TInstallThread::InstallerCommandLine(const QString& AFileName) {
   // Quoted, so that a temporary folder with blanks in its name stays one argument.
@@ -12,7 +12,7 @@ QString TInstallThread::InstallerCommandLine(const QString& AFileName) {
 
 void TInstallThread::run() {
   try {
-    TfmBaseMainForm::RunHiddenAndWait(InstallerCommandLine(FFileName));
+    TfmBaseMainForm::RunHiddenAndWait(InstallerCommandLine(FFileName), FExecFd);
   } catch (const Exception& e) {
     if (ExternalErrorStr) *ExternalErrorStr = e.Message();
   } catch (const std::exception& e) {

@@ -9,7 +9,8 @@
 class TInstallThread : public QThread {
   Q_OBJECT
  public:
-  explicit TInstallThread(const QString& AFileName);
+  // AExecFd: the open descriptor the package is executed from (-1: its path).
+  explicit TInstallThread(const QString& AFileName, int AExecFd = -1);
 
   // Where a failure's message goes; owned by the caller, may be null.
   QString* ExternalErrorStr = nullptr;
@@ -22,4 +23,5 @@ class TInstallThread : public QThread {
 
  private:
   QString FFileName;
+  int FExecFd;
 };

@@ -253,7 +253,7 @@ TEST_F(SequenceTest, UnregisteredApplicationEndsWithoutLaunchOrMessage) {
 }
 
 TEST_F(SequenceTest, PackageThatCannotRunIsAFailureNotAnInstallation) {
-  Server.Set("/package", fixtures::Route{.Body = "this is no program\n"});
+  ServePackage("/package", fixtures::Route{.Body = "this is no program\n"});
   TTestForm& form = MakeForm();
   AgreeToBoth(form);
 
@@ -270,4 +270,65 @@ TEST_F(SequenceTest, PackageThatCannotRunIsAFailureNotAnInstallation) {
   // The marquee page keeps no cancel button after an installation attempt.
   form.ShowBottomPage(form.tsProgressMarq);
   EXPECT_EQ(form.pcBottom->height(), 69);
+}
+
+TEST_F(SequenceTest, PackageThatFailsItsSignatureCheckIsDeletedAndNeverRuns) {
+  const std::string package = PackageBytes();
+  std::string flipped = package;
+  flipped[flipped.size() / 2] ^= 0x01;
+  const std::string signature = SignatureOf(package);
+  const struct {
+    const char* Name;
+    std::string Body;       // what the package address serves
+    std::string Signature;  // what "<package>.minisig" serves; empty: 404
+    QString Tag;
+  } cases[] = {
+      {"no signature file", package, "", "SignatureMissing"},
+      {"a flipped byte", flipped, signature, "SignatureInvalid"},
+      {"signed by a key that is not pinned", package, SignatureOf(package, true), "SignatureUnknownKey"},
+      {"a truncated signature file", package, signature.substr(0, signature.size() / 2), "SignatureMalformed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(TraceFile);
+    Warnings.clear();
+    Tracker().Clear();
+    Server.Set("/package", fixtures::Route{.Body = c.Body});
+    if (c.Signature.empty())
+      Server.Remove("/package.minisig");
+    else
+      Server.Set("/package.minisig", fixtures::Route{.Body = c.Signature, .ContentType = "text/plain"});
+    TTestForm& form = MakeForm();
+    AgreeToBoth(form);
+    bool verifyingShown = false;
+    When([&] { return form.lbProgressMarguee->text() == "Verifying"; }, [&] { verifyingShown = true; });
+
+    form.btDownloadClick();
+
+    EXPECT_TRUE(verifyingShown);
+    EXPECT_TRUE(ExitCodes.empty());
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].startsWith("The downloaded package could not be verified and was not run."))
+        << Warnings[0].toStdString();
+    EXPECT_FALSE(Warnings[0].contains(kAntivirus));
+    EXPECT_EQ(Tracker().Exceptions(), QStringList{c.Tag});
+    EXPECT_TRUE(TraceLines("install").isEmpty());
+    EXPECT_TRUE(TempPackageFiles().isEmpty());
+    EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+    Form.reset();
+  }
+}
+
+TEST_F(SequenceTest, ASecondPinnedKeyVerifiesTheSamePackage) {
+  ServePackage("/package");
+  TProductValues values = DefaultValues();
+  // A key rolled in ahead of the one the package is signed with.
+  values.PublisherKeys = OtherPublisherKeyLine() + ";" + PublisherKeyLine();
+  TTestForm& form = MakeForm({}, values);
+  AgreeToBoth(form);
+
+  form.btDownloadClick();
+
+  EXPECT_EQ(ExitCodes, std::vector<int>{0});
+  EXPECT_EQ(TraceLines("install").size(), 1);
 }

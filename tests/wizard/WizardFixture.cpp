@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "signature/MinisignFixture.h"
 #include "platform/ProcessExit.h"
 #include "profile/uConstants.h"
 #include "wizard/uDialogs.h"
@@ -49,6 +50,11 @@ std::vector<std::pair<TActionTypes, QString>> TRecordingTracker::Events() const 
   return FEvents;
 }
 
+QStringList TRecordingTracker::Exceptions() const {
+  std::lock_guard lock(FLock);
+  return FExceptions;
+}
+
 QStringList TRecordingTracker::Crashes() const {
   std::lock_guard guard(FLock);
   return FCrashes;
@@ -61,7 +67,31 @@ bool TRecordingTracker::HasEvent(TActionTypes action, const QString& label) cons
   return false;
 }
 
+namespace {
+
+// Two publishers made once per test program by the real minisign tool: the
+// one the test form pins and one it does not.
+struct TTestPublishers {
+  MinisignWorkspace Workspace;
+  std::optional<TMinisignKeyPair> Pinned, Other;
+  TTestPublishers() {
+    QString error;
+    Pinned = Workspace.GenerateKeys(QStringLiteral("pinned"), error);
+    Other = Workspace.GenerateKeys(QStringLiteral("other"), error);
+    if (!Pinned || !Other) qFatal("cannot make the test publisher keys: %s", qPrintable(error));
+  }
+};
+
+TTestPublishers& Publishers() {
+  static TTestPublishers publishers;
+  return publishers;
+}
+
+}  // namespace
+
 void WizardTest::SetUp() {
+  // Made before TMPDIR points into this test's folder, so the keys outlive it.
+  Publishers();
   Tracker().Clear();
   Sandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tw wizard XXXXXX"));
   ASSERT_TRUE(Sandbox->isValid());
@@ -116,6 +146,7 @@ TProductValues WizardTest::DefaultValues() const {
   values.SiteUrl = Q(Server.Url("/site/"));
   values.AdsZoneUrl = Q(Server.Url("/www/delivery/afr.php?zoneid=43"));
   values.PackageUrl = Q(Server.Url("/package"));
+  values.PublisherKeys = PublisherKeyLine();
   return values;
 }
 
@@ -136,9 +167,27 @@ std::string WizardTest::PackageBytes() const {
   return package.readAll().toStdString();
 }
 
+QString WizardTest::PublisherKeyLine() { return Publishers().Pinned->PublicLine; }
+QString WizardTest::OtherPublisherKeyLine() { return Publishers().Other->PublicLine; }
+
+std::string WizardTest::SignatureOf(const std::string& bytes, bool byOtherKey) const {
+  TTestPublishers& publishers = Publishers();
+  const QString file = publishers.Workspace.Path(QStringLiteral("signed-package"));
+  QString error;
+  QFile::remove(file + ".tmp");
+  EXPECT_TRUE(WriteFile(file + ".tmp", QByteArray::fromStdString(bytes)));
+  QFile::remove(file);
+  QFile::rename(file + ".tmp", file);
+  const auto signature = publishers.Workspace.Sign(
+      file, (byOtherKey ? publishers.Other : publishers.Pinned)->SecretFile, false, QStringLiteral("test package"), error);
+  EXPECT_TRUE(signature.has_value()) << error.toStdString();
+  return signature ? signature->toStdString() : std::string();
+}
+
 void WizardTest::ServePackage(const std::string& path, fixtures::Route route) {
   if (route.Body.empty()) route.Body = PackageBytes();
   ASSERT_FALSE(route.Body.empty());
+  Server.Set(path + ".minisig", fixtures::Route{.Body = SignatureOf(route.Body), .ContentType = "text/plain"});
   Server.Set(path, std::move(route));
 }
 

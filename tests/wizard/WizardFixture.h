@@ -31,6 +31,8 @@ struct TProductValues {
   QString AdsZoneUrl;
   QString TrackId = QStringLiteral("UA-1234-5");
   QString PackageUrl;
+  // The publisher keys packages must be signed with (';'-separated key lines).
+  QString PublisherKeys;
 };
 
 class TTestForm : public TfmBaseMainForm {
@@ -62,6 +64,7 @@ class TTestForm : public TfmBaseMainForm {
     PackageFiles << TfmBaseMainForm::GetTempPackageFileName();
     return PackageFiles.last();
   }
+  std::vector<TPublisherKey> GetPublisherKeys() override { return ParsePublisherKeys(Values.PublisherKeys); }
   bool OpenAddress(const QString& address) override {
     OpenedAddresses << address;
     return true;
@@ -79,6 +82,7 @@ class TRecordingTracker : public TAnalyticsTracker {
   QString ClientId() const;
   std::vector<std::pair<TActionTypes, QString>> Events() const;
   QStringList Crashes() const;
+  QStringList Exceptions() const;
   bool HasEvent(TActionTypes action, const QString& label) const;
 
  private:
@@ -102,8 +106,14 @@ class WizardTest : public ::testing::Test {
   TTestForm& MakeForm(const QStringList& arguments, TProductValues values);
   TProductValues DefaultValues() const;
 
-  // Serves the test package at path; the environment tells it how to behave.
+  // Serves the test package at path, and beside it its signature by the test
+  // publisher; the environment tells the package how to behave.
   void ServePackage(const std::string& path, fixtures::Route route = {});
+  // The ".minisig" text of bytes signed by the test publisher (or by another key).
+  std::string SignatureOf(const std::string& bytes, bool byOtherKey = false) const;
+  // The test publisher's public key line, and that of a key the form does not pin.
+  static QString PublisherKeyLine();
+  static QString OtherPublisherKeyLine();
   std::string PackageBytes() const;
 
   // Runs action once, from the event loop, as soon as condition holds (also
