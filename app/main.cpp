@@ -4,10 +4,12 @@
 
 #include "app/uMain.h"
 #include "wizard/uApplication.h"
+#include "wizard/uCredentialsDialog.h"
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
   TApplication::RegisterFormFonts();
+  SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();
   return TApplication::exec();

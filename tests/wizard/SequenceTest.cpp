@@ -14,6 +14,10 @@
 #include <QTimer>
 #include <cerrno>
 
+#include <httplib.h>
+
+#include <thread>
+
 #include "WizardFixture.h"
 #include "platform/Exception.h"
 #include "platform/WindowMessage.h"
@@ -294,10 +298,12 @@ TEST_F(SequenceTest, PackageThatFailsItsSignatureCheckIsDeletedAndNeverRuns) {
     Warnings.clear();
     Tracker().Clear();
     Server.Set("/package", fixtures::Route{.Body = c.Body});
-    if (c.Signature.empty())
-      Server.Remove("/package.minisig");
-    else
-      Server.Set("/package.minisig", fixtures::Route{.Body = c.Signature, .ContentType = "text/plain"});
+    // Answered after a moment, so the page shown while the check runs can be seen.
+    Server.SetHandler("/package.minisig", [signature = c.Signature](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      res.status = signature.empty() ? 404 : 200;
+      res.set_content(signature, "text/plain");
+    });
     TTestForm& form = MakeForm();
     AgreeToBoth(form);
     bool verifyingShown = false;
