@@ -1,7 +1,6 @@
 #include "TSandbox.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,29 +15,6 @@
 namespace {
 
 const std::string kPackagePath = "/download/Tillwright_Setup.exe";
-
-// The accepted socket that serves a peer: the library hands handlers no
-// socket, and "refuse" must close the connection before any answer goes out.
-int ServingSocket(int localPort, int peerPort) {
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return -1;
-  int found = -1;
-  while (dirent* entry = readdir(dir)) {
-    const int fd = std::atoi(entry->d_name);
-    if (fd <= 2) continue;
-    sockaddr_in local{}, peer{};
-    socklen_t len = sizeof local;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
-    len = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-    if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == peerPort) {
-      found = fd;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
 
 // Echoed into the view-counting address, so only digits pass.
 std::string Digits(const std::string& text) {
@@ -152,7 +128,7 @@ void TSandbox::InstallPackage(fixtures::TestServer& server) {
   if (fault.Refuses()) {
     const int port = server.Port();
     server.SetHandler(kPackagePath, [port](const httplib::Request& req, httplib::Response&) {
-      const int fd = ServingSocket(port, req.remote_port);
+      const int fd = fixtures::FindServingSocket(port, req.remote_port);
       if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     });
     return;
