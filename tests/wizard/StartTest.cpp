@@ -2,6 +2,7 @@
 // the balloon hint and the keys of the input page.
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -56,6 +57,31 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     EXPECT_EQ(Tracker().ClientId(), GetMachineClientToken());
     EXPECT_TRUE(Tracker().HasEvent(atOpen, QStringLiteral("Mini Installer")));
     Form.reset();
+  }
+}
+
+TEST_F(WizardTest, DesignFontsSurviveTheSkin) {
+  TTestForm& form = MakeForm();
+  const struct {
+    QWidget* Control;
+    int PixelSize;
+    bool Bold;
+    bool Underline;
+  } cases[] = {{form.lbHeader, 19, true, false},
+               {form.lUpdateMainLabel, 15, true, false},
+               {form.wlOpenReleaseNotes, 13, false, true},
+               {form.btDownload, 11, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Control->objectName().toStdString());
+    const QFont font = c.Control->font();
+    EXPECT_EQ(font.family(), "Tahoma");
+    EXPECT_EQ(font.pixelSize(), c.PixelSize);
+    EXPECT_EQ(font.bold(), c.Bold);
+    EXPECT_EQ(font.underline(), c.Underline);
+    // What is really drawn, not only what was asked for.
+    const QFontInfo drawn(font);
+    EXPECT_EQ(drawn.family(), "Tahoma");
+    EXPECT_EQ(drawn.bold(), c.Bold);
   }
 }
 
