@@ -54,6 +54,7 @@ bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 
 TfmBaseMainForm::TfmBaseMainForm(QStringList AArguments, QWidget* parent)
     : QWidget(parent), FArguments(std::move(AArguments)) {
+  setObjectName(QStringLiteral("fmMain"));
   CreateControls();
 }
 
@@ -106,6 +107,32 @@ void TfmBaseMainForm::FormCreate() {
   GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
 }
 
+namespace {
+
+// Under a style sheet Qt gives a child without a font rule of its own its
+// parent's font, dropping what setFont chose: the sheet carries the fonts the
+// controls were designed with.
+QString FontRule(const QString& selector, const QFont& font) {
+  const QString size = font.pixelSize() > 0 ? QStringLiteral("%1px").arg(font.pixelSize())
+                                            : QStringLiteral("%1pt").arg(font.pointSizeF());
+  return QStringLiteral("%1 { font-family: \"%2\"; font-size: %3; font-weight: %4; text-decoration: %5; }\n")
+      .arg(selector, font.family(), size, font.bold() ? "bold" : "normal", font.underline() ? "underline" : "none");
+}
+
+QString DesignFontRules(QWidget* AForm) {
+  // The form's font for everything on it; a control's own rule names the form
+  // too, so it is the more specific one and wins.
+  const QString form = QLatin1Char('#') + AForm->objectName();
+  QString rules = FontRule(form + QStringLiteral(", ") + form + QStringLiteral(" QWidget"), AForm->font());
+  for (QWidget* control : AForm->findChildren<QWidget*>()) {
+    if (!control->testAttribute(Qt::WA_SetFont) || control->objectName().isEmpty()) continue;
+    rules += FontRule(form + QStringLiteral(" #") + control->objectName(), control->font());
+  }
+  return rules;
+}
+
+}  // namespace
+
 void TfmBaseMainForm::ReadCommandLine() {
   // Argument 0 is the program; update mode needs the switch and three more.
   FUpdateMode = FArguments.size() >= 5 && FArguments[1].startsWith(QLatin1String("/update"), Qt::CaseInsensitive);
@@ -116,7 +143,7 @@ void TfmBaseMainForm::LoadSkin() {
   if (!skin.open(QIODevice::ReadOnly)) return;
   // Application-wide, like a skin manager: message boxes and the agreement
   // viewer take the same look.
-  const QString sheet = QString::fromUtf8(skin.readAll());
+  const QString sheet = QString::fromUtf8(skin.readAll()) + DesignFontRules(this);
   if (qApp)
     qApp->setStyleSheet(sheet);
   else
