@@ -4,17 +4,10 @@
 
 #include "ProductSettings.h"
 #include "diagnostics/uLog.h"
+#include "platform/TextTrim.h"
 #include "profile/uConstants.h"
 
 namespace {
-
-// Blanks and control characters at either end, nothing else.
-QString TrimBlanks(const QString& text) {
-  qsizetype first = 0, last = text.size();
-  while (first < last && text[first].unicode() <= 0x20) ++first;
-  while (last > first && text[last - 1].unicode() <= 0x20) --last;
-  return text.mid(first, last - first);
-}
 
 QString DefaultClientID(const QString& volumeSerial) {
   return QString::fromLatin1(QCryptographicHash::hash(volumeSerial.toLatin1(), QCryptographicHash::Md5).toHex());
@@ -37,14 +30,14 @@ TTrackerIdentity ReadTrackerIdentity() {
 }
 
 TGoogleAnalyticTracker::TGoogleAnalyticTracker(const TTrackerIdentity& AIdentity, const TTrackerOptions& AOptions)
-    : FTrackID(TrimBlanks(AIdentity.TrackID)),
+    : FTrackID(TrimText(AIdentity.TrackID)),
       FClientID(DefaultClientID(AIdentity.VolumeSerial)),
-      FAppID(TrimBlanks(AIdentity.ProductCode)),
-      FShortManagerName(TrimBlanks(AIdentity.ShortManagerName)),
+      FAppID(TrimText(AIdentity.ProductCode)),
+      FShortManagerName(TrimText(AIdentity.ShortManagerName)),
       FFullManagerNameAndVersion(
-          TrimBlanks(AIdentity.DisplayProjectName + QStringLiteral(" [ver. ") + AIdentity.VersionBuildText + "]")),
+          TrimText(AIdentity.DisplayProjectName + QStringLiteral(" [ver. ") + AIdentity.VersionBuildText + "]")),
       FAppVersion(AIdentity.VersionText),
-      FAppWebUrl(TrimBlanks(AIdentity.BaseManagerSiteUrl)),
+      FAppWebUrl(TrimText(AIdentity.BaseManagerSiteUrl)),
       FCollectionHost(AOptions.CollectionHost.isEmpty() ? QString::fromUtf8(ProductSettings::AnalyticsHost)
                                                         : AOptions.CollectionHost),
       FSendThread(std::make_unique<TSendThread>(AOptions.Send)) {}

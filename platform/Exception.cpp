@@ -20,6 +20,11 @@ void RaiseLastOSError(int code) {
   throw EOSError(SysErrorMessage(code), code);
 }
 
+QString ExceptionMessage(const std::exception& e) {
+  if (auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
+  return QString::fromLocal8Bit(e.what());
+}
+
 QString ExceptionClassName(const std::exception& e) {
   if (auto* own = dynamic_cast<const Exception*>(&e)) return own->ClassName();
   int status = 0;

@@ -21,11 +21,11 @@ class Exception : public std::exception {
   std::string FUtf8;
 };
 
-#define TW_DECLARE_EXCEPTION(Name, Base)                                   \
-  class Name : public Base {                                               \
-   public:                                                                 \
-    using Base::Base;                                                      \
-    QString ClassName() const override { return QStringLiteral(#Name); }   \
+#define TW_DECLARE_EXCEPTION(Name, Base)                                 \
+  class Name : public Base {                                             \
+   public:                                                               \
+    using Base::Base;                                                    \
+    QString ClassName() const override { return QStringLiteral(#Name); } \
   };
 
 TW_DECLARE_EXCEPTION(EConvertError, Exception)
@@ -55,3 +55,5 @@ QString SysErrorMessage(int code);
 
 // Class name of any exception: ours report their own, others their demangled type.
 QString ExceptionClassName(const std::exception& e);
+// Message of any exception: ours carry their text, others give what().
+QString ExceptionMessage(const std::exception& e);

@@ -13,6 +13,7 @@
 #include "platform/ProcessExit.h"
 #include "platform/Registry.h"
 #include "platform/TempFiles.h"
+#include "platform/TextTrim.h"
 #include "platform/WindowMessage.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
@@ -41,20 +42,6 @@ class ScopeExit {
  private:
   TAction FAction;
 };
-
-// Blanks and control characters off both ends.
-QString TrimControls(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first].unicode() <= ' ') ++first;
-  while (last > first && text[last - 1].unicode() <= ' ') --last;
-  return text.mid(first, last - first);
-}
-
-QString MessageOf(const std::exception& e) {
-  if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
-  return QString::fromLocal8Bit(e.what());
-}
 
 }  // namespace
 
@@ -133,7 +120,7 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     ReturnToStart(QString());
     return;
   }
-  const QString failure = TrimControls(errorText);
+  const QString failure = TrimText(errorText);
   if (!failure.isEmpty()) {
     GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_fail"));
     ReturnToStart(
@@ -205,7 +192,8 @@ bool TfmBaseMainForm::CheckDownloadedPackage(const QString& AFileName, const QSt
 void TfmBaseMainForm::WaitHandlingEvents(QThread& AWorker) {
   bool ended = false;
   // Queued to this thread, so the end also wakes the wait below.
-  connect(&AWorker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
+  connect(
+      &AWorker, &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
   AWorker.start();
   while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   AWorker.wait();
@@ -218,7 +206,7 @@ bool TfmBaseMainForm::RunInstaller(const QString& AFileName, int AExecFd, QStrin
     WaitHandlingEvents(worker);
   } catch (const std::exception& e) {
     GetAnalyticsTracker()->SendException(ExceptionClassName(e));
-    AErrorStr = MessageOf(e);
+    AErrorStr = ExceptionMessage(e);
     return false;
   }
   return AErrorStr.isEmpty();

@@ -13,9 +13,7 @@ QString TInstallThread::InstallerCommandLine(const QString& AFileName) {
 void TInstallThread::run() {
   try {
     TfmBaseMainForm::RunHiddenAndWait(InstallerCommandLine(FFileName), FExecFd);
-  } catch (const Exception& e) {
-    if (ExternalErrorStr) *ExternalErrorStr = e.Message();
   } catch (const std::exception& e) {
-    if (ExternalErrorStr) *ExternalErrorStr = QString::fromLocal8Bit(e.what());
+    if (ExternalErrorStr) *ExternalErrorStr = ExceptionMessage(e);
   }
 }

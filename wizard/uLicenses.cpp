@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/TextTrim.h"
 #include "resources/uResources.h"
 #include "transfer/uWinInetRequest.h"
 #include "transfer/uWinInetUtils.h"
@@ -42,21 +43,15 @@ const TAgreement kLicense{"?req=license&id=121", "LicenseAgreement", "License Ag
 const TAgreement kServiceLevel{"?req=license&id=163", "ServiceLevelAgreement", "Service Level Agreement",
                                &ServiceLevelAgreementText};
 
-// Blank as the original trimming saw it: nothing but control characters and spaces.
-bool IsBlank(const QString& Text) {
-  for (const QChar ch : Text)
-    if (ch > QLatin1Char(' ')) return false;
-  return true;
-}
-
 void ShowAgreementOf(const TAgreement& Agreement) {
   const QString title = QString::fromLatin1(Agreement.Title);
   const QString resName = QString::fromLatin1(Agreement.ResName);
   try {
     QString& cache = *Agreement.Cache;
-    if (IsBlank(cache)) cache = GetUrlText(AgreementViewerHooks::AgreementUrl(QString::fromLatin1(Agreement.Query)));
+    if (IsBlankText(cache))
+      cache = GetUrlText(AgreementViewerHooks::AgreementUrl(QString::fromLatin1(Agreement.Query)));
     // A blank page is remembered as the built-in copy so the site is not asked again.
-    if (IsBlank(cache)) cache = LoadResourceText(resName);
+    if (IsBlankText(cache)) cache = LoadResourceText(resName);
     TAgreementForm::ShowAgreement(title, cache);
   } catch (...) {
     // The cache stays as it was: a failure to show is no reason to forget a good text.

@@ -66,7 +66,9 @@ TEST(CredentialsPrompt, AnswersAChallengeOnTheUiThreadForARequestOnAWorker) {
     // "Stop" sends nothing more; "Send again" ends with a request that carries the credentials.
     const auto requests = server.RequestsFor("/private");
     ASSERT_GE(requests.size(), c.Requests);
-    if (c.Requests == 1) EXPECT_EQ(requests.size(), 1u);
+    if (c.Requests == 1) {
+      EXPECT_EQ(requests.size(), 1u);
+    }
     EXPECT_EQ(!requests.back().Header("Authorization").empty(), c.Requests > 1);
   }
   SetCredentialsPrompt(nullptr);
