@@ -9,6 +9,7 @@ root=$(pwd)
 source scripts/lib/drive_wizard.sh
 
 bash scripts/setup.sh
+source scripts/lib/ccache.sh
 
 build=build/sandbox
 tw_log "building the sandbox profile in $build"

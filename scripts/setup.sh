@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
   fonts-wine fonts-dejavu-core
-  openssl time
+  openssl time ccache
 )
 
 missing=()
