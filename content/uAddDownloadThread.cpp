@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include "content/uAdFragment.h"
 #include "transfer/uWinInetRequest.h"
 
 TAddDownloadThread::TAddDownloadThread(QThread* AHandOverThread) : FHandOverThread(AHandOverThread) {}
@@ -44,11 +45,10 @@ void TAddDownloadThread::run() {
 
 std::unique_ptr<TAdd> TAddDownloadThread::BuildAdd(const QString& Html) {
   auto add = std::make_unique<TAdd>();
-  add->SetUrl(ExtractBetween(Html, QStringLiteral("<a href='"), QStringLiteral("'")));
-  const QString pictureUrl = ExtractBetween(Html, QStringLiteral("<img src='"), QStringLiteral("'"));
-  const QString rest = pictureUrl.isEmpty() ? Html : Html.mid(Html.indexOf(pictureUrl) + pictureUrl.size());
-  add->SetViewDummyImgUrl(
-      ExtractBetween(rest, QStringLiteral("<img src='"), QStringLiteral("'")).remove(QStringLiteral("amp;")));
+  const TAdFragment fragment = ParseAdFragment(Html);
+  add->SetUrl(fragment.Url);
+  add->SetViewDummyImgUrl(fragment.ViewDummyImgUrl);
+  const QString& pictureUrl = fragment.PictureUrl;
 
   if (!pictureUrl.isEmpty() && !FAbandoned.load()) DownloadToStream(pictureUrl, &add->PictureData());
   if (add->PictureData().size() == 0) return nullptr;

@@ -83,10 +83,8 @@ void TfmBaseMainForm::FormCreate() {
   lbProgressMarguee->clear();
   for (QLabel* image : {iMainLogo, iLogoProgress, Image2}) LoadLogo(image);
 
-  const QString version = FArguments.value(3);
-  const bool noVersion = version.isEmpty() || version.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0;
-  lUpdateMainLabel->setText(
-      FormatCaption(lUpdateMainLabel->text(), {GetAppDisplayName(), noVersion ? QString() : "v" + version}));
+  lUpdateMainLabel->setText(FormatCaption(lUpdateMainLabel->text(),
+                                          {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
   wlOpenReleaseNotes->SetUrl(GetAppSiteUrl() + "tw_redirector.php" + "?product_code=" + GetAppCode() +
                              "&action=get_last_news");
 
@@ -135,7 +133,10 @@ QString DesignFontRules(QWidget* AForm) {
 
 void TfmBaseMainForm::ReadCommandLine() {
   // Argument 0 is the program; update mode needs the switch and three more.
-  FUpdateMode = FArguments.size() >= 5 && FArguments[1].startsWith(QLatin1String("/update"), Qt::CaseInsensitive);
+  std::vector<std::string> arguments;
+  for (const QString& argument : FArguments) arguments.push_back(argument.toStdString());
+  FCommandLine = ParseCommandLine(arguments);
+  FUpdateMode = FCommandLine.UpdateMode;
 }
 
 void TfmBaseMainForm::LoadSkin() {

@@ -17,6 +17,7 @@
 
 #include "profile/IConstInterface.h"
 #include "transfer/uPackageSignature.h"
+#include "wizard/uCommandLine.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -207,6 +208,7 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   std::unique_ptr<TDownloader> FDownloader;
 
   QStringList FArguments;
+  TCommandLine FCommandLine;
   std::unique_ptr<TPromoInfo> FPromoInfo;
   TBalloonHint* FHint = nullptr;
   bool FShownOnce = false;

@@ -66,12 +66,10 @@ bool TfmBaseMainForm::CheckAgreements() {
 }
 
 void TfmBaseMainForm::btUpdateUpdateBottomClick() {
-  bool isNumber = false;
-  const qint64 windowHandle = FArguments.value(4).toLongLong(&isNumber);
   // Neither waited for nor checked: a dead window just loses the request.
-  if (isNumber && windowHandle != 0)
-    PostWindowMessage(static_cast<std::uint64_t>(windowHandle), kCloseApplicationMessage, 0, 0);
-  DownloadAndInstall(FArguments.value(2), false);
+  if (FCommandLine.WindowHandle != 0)
+    PostWindowMessage(static_cast<std::uint64_t>(FCommandLine.WindowHandle), kCloseApplicationMessage, 0, 0);
+  DownloadAndInstall(QString::fromStdString(FCommandLine.PackageUrl), false);
 }
 
 void TfmBaseMainForm::btCancelUpdateBottomClick() { close(); }
