@@ -71,6 +71,10 @@ TInstallerCobranding::TInstallerCobranding(const QString& AFileName) : FAboutLog
   }
 }
 
+TInstallerCobranding::TInstallerCobranding(TEmpty) : FAboutLogo(&FAboutLogoBytes) {
+  FAboutLogo.open(QIODevice::ReadWrite);
+}
+
 void TInstallerCobranding::ReadBlockOf(const QString& AFileName) {
   // Read from a copy, as the running file itself may be locked on other systems.
   const QString copyPath = CreateUniqueTempFile(QStringLiteral("ins"), QStringLiteral(".tmp"));

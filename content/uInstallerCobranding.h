@@ -11,6 +11,10 @@ class TInstallerCobranding {
  public:
   // Reads the block of AFileName (the own executable when empty).
   explicit TInstallerCobranding(const QString& AFileName = QString());
+  // An empty co-branding that reads no file: for filling from a body that
+  // was found elsewhere (ParseCobrandingXml).
+  struct TEmpty {};
+  explicit TInstallerCobranding(TEmpty);
   TInstallerCobranding(const TInstallerCobranding&) = delete;
   TInstallerCobranding& operator=(const TInstallerCobranding&) = delete;
 
@@ -21,10 +25,15 @@ class TInstallerCobranding {
   // Decoded logo bytes; callers only read it and may move its position.
   QBuffer& AboutLogo() { return FAboutLogo; }
 
+  // The body between the last two markers of ASource, read backwards in
+  // windows of 1,024 bytes; false (ABody untouched) when there is none.
+  static bool FindCobrandingBlock(QIODevice& ASource, QByteArray& ABody);
+  // Sets the fields a block's XML body names; a body that is not well-formed
+  // sets none. Never raises.
+  void ParseCobrandingXml(const QByteArray& ABody);
+
  private:
   void ReadBlockOf(const QString& AFileName);
-  static bool FindCobrandingBlock(QIODevice& ASource, QByteArray& ABody);
-  void ParseCobrandingXml(const QByteArray& ABody);
   void DecodeBase64ToStream(const QString& ABase64, QBuffer& ADestination);
 
   QString FCompanyUrl;
