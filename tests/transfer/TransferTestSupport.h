@@ -1,5 +1,6 @@
-// Helpers shared by the downloader suites: waiting on a condition while the UI
-// thread keeps handling events, and an analytics double that records reports.
+// Helpers shared by the transfer suites: waiting on a condition while the UI
+// thread keeps handling events, an analytics double that records reports and
+// a scripted credentials prompt.
 #pragma once
 
 #include <QCoreApplication>
@@ -10,8 +11,10 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <vector>
 
 #include "analytics/uAnalyticsTracker.h"
+#include "transfer/uWinInetRequest.h"
 
 namespace transfer_test {
 
@@ -70,6 +73,30 @@ class TrackerScope {
 
  private:
   RecordingTracker* FTracker;
+};
+
+// Answers credential questions from a script, recording each challenge's
+// status; past the script it stops asking.
+class ScriptedPrompt : public ICredentialsPrompt {
+ public:
+  struct Answer {
+    bool SendAgain;
+    const char* User;
+    const char* Password;
+  };
+  explicit ScriptedPrompt(std::vector<Answer> answers) : FAnswers(std::move(answers)) {}
+  bool AskCredentials(int Status, const QString&, QString& User, QString& Password) override {
+    Statuses.push_back(Status);
+    if (Statuses.size() > FAnswers.size()) return false;
+    const Answer& a = FAnswers[Statuses.size() - 1];
+    User = a.User;
+    Password = a.Password;
+    return a.SendAgain;
+  }
+  std::vector<int> Statuses;
+
+ private:
+  std::vector<Answer> FAnswers;
 };
 
 }  // namespace transfer_test
