@@ -1,26 +1,23 @@
 // The request against servers that misbehave on purpose: held in every phase,
 // refusing with bodies that never end, dripping, going silent, announcing
 // more than 2 GiB, and addresses that carry control characters.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <thread>
 
+#include "fixtures/FullBacklogListener.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
 #include "transfer/uHostResolver.h"
 #include "transfer/uWinInetRequest.h"
 
 using fixtures::Fault;
+using fixtures::FullBacklogListener;
 using fixtures::RawHttpServer;
 using fixtures::Route;
 using fixtures::TestServer;
@@ -38,48 +35,6 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
   }
   return true;
 }
-
-// A listener whose accept queue is full: further connects stay in SYN-SENT,
-// so a request sits in its connect phase.
-class FullBacklogListener {
- public:
-  FullBacklogListener() {
-    FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(FListener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(FListener, 0) != 0) return;
-    getsockname(FListener, reinterpret_cast<sockaddr*>(&addr), &len);
-    FPort = ntohs(addr.sin_port);
-    for (int i = 0; i < 3; ++i) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-      FFillers.push_back(fd);
-    }
-  }
-  ~FullBacklogListener() {
-    for (int fd : FFillers) close(fd);
-    close(FListener);
-  }
-  int Port() const { return FPort; }
-  // Whether some socket of this process is trying to connect to the port.
-  bool SomeoneConnecting() const {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly)) return false;
-    const QByteArray remote = QByteArray::number(FPort, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray& line : table.readAll().split('\n')) {
-      const QList<QByteArray> cols = line.simplified().split(' ');
-      if (cols.size() > 3 && cols[2].endsWith(":" + remote) && cols[3] == "02") return true;
-    }
-    return false;
-  }
-
- private:
-  int FListener = -1;
-  int FPort = 0;
-  std::vector<int> FFillers;
-};
 
 // Answers every look-up only when released: a name server that hangs.
 class HeldResolver : public IHostResolver {
