@@ -249,12 +249,12 @@ void TDownloadThread::NoteReceived(std::int64_t received) {
   if (!IsRealProgress(received, FBestReceived)) return;
   FBestReceived = received;
   FAdvanced = true;
+  FFailuresWithoutProgress = 0;
 }
 
 void TDownloadThread::DoResumeCallbackOnProgress() {
   if (!FAdvanced) return;
   FAdvanced = false;
-  FFailuresWithoutProgress = 0;
   HandOff([this] {
     if (!FIsKilled && FOnResumeCallback) FOnResumeCallback(this);
   });

@@ -15,7 +15,6 @@ class TSystemResolver : public IHostResolver {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     std::vector<std::string> out;
     if (getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found) != 0) return out;
