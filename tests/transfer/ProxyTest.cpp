@@ -24,6 +24,7 @@ extern char** environ;
 
 using fixtures::Route;
 using fixtures::TestServer;
+using transfer_test::EnvScope;
 using transfer_test::ScriptedPrompt;
 
 namespace {
@@ -103,30 +104,6 @@ class TinyProxy {
   QTemporaryDir FDir;
   pid_t FPid = -1;
   int FPort = 0;
-};
-
-// Sets a variable for one test and puts back what was there.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    FHad = std::getenv(name) != nullptr;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvScope() {
-    if (FHad)
-      setenv(FName, FOld.c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
 };
 
 TEST(RequestThroughProxy, ALoginRefusedAtTheTunnelOrTheRequestAsksLikeAnyOther) {

@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "TransferTestSupport.h"
 #include "fixtures/FullBacklogListener.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
@@ -94,6 +95,9 @@ void ExpectCancelEndsTheRun(const std::string& url, const std::function<bool(con
 TEST(RequestCancel, EndsTheRunInEveryPhase) {
   {
     SCOPED_TRACE("name look-up");
+    // Through a proxy the proxy's name would be looked up, not this one.
+    transfer_test::EnvScope http("http_proxy", nullptr), all("all_proxy", nullptr), allUpper("ALL_PROXY", nullptr),
+        httpUpper("HTTP_PROXY", nullptr);
     RawHttpServer silent("", true);
     auto resolver = std::make_shared<HeldResolver>();
     SetHostResolver(resolver);

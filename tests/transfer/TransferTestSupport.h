@@ -1,6 +1,6 @@
 // Helpers shared by the transfer suites: waiting on a condition while the UI
 // thread keeps handling events, an analytics double that records reports and
-// a scripted credentials prompt.
+// a scripted credentials prompt, a scoped environment variable.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,9 +8,11 @@
 #include <QEventLoop>
 #include <QStringList>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "analytics/uAnalyticsTracker.h"
@@ -97,6 +99,30 @@ class ScriptedPrompt : public ICredentialsPrompt {
 
  private:
   std::vector<Answer> FAnswers;
+};
+
+// Sets a variable for one test and puts back what was there.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    FHad = std::getenv(name) != nullptr;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (FHad)
+      setenv(FName, FOld.c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  std::string FOld;
+  bool FHad = false;
 };
 
 }  // namespace transfer_test
