@@ -24,6 +24,7 @@
 #include "diagnostics/uMachineToken.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProcessExit.h"
+#include "platform/TempFiles.h"
 #include "profile/uConstants.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
@@ -176,6 +177,9 @@ void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (FDownloader) FDownloader->StopDownload();
+  // Yes while the package is checked or installed: no downloader is left to
+  // delete it, and the sequence that would never resumes.
+  if (!FPackageFileName.isEmpty()) DeleteFileIfExists(FPackageFileName);
   TerminateOwnProcess(0);
   event->accept();
 }
