@@ -57,6 +57,8 @@ class THttpRequest : public TObject {
     FConnectTimeoutMs = connectMilliseconds;
     FStallTimeoutS = stallSeconds;
   }
+  int ConnectTimeoutMs() const { return FConnectTimeoutMs; }
+  int StallTimeoutS() const { return FStallTimeoutS; }
 
   QString ErrorMessage() const { return FErrorMessage; }
   QString ExceptionStr() const { return FExceptionStr; }

@@ -126,6 +126,10 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   void SetRetryTickInterval(int AMilliseconds) { FRetryTickInterval = AMilliseconds; }
   void SetProgressInterval(int AMilliseconds) { FProgressInterval = AMilliseconds; }
   void SetPromoInterval(int AMilliseconds) { FPromoInterval = AMilliseconds; }
+  int RetryTimeout() const { return FRetryTimeout; }
+  int RetryTickInterval() const { return FRetryTickInterval; }
+  int ProgressInterval() const { return FProgressInterval; }
+  int PromoInterval() const { return FPromoInterval; }
 
   // How long a successful run lets queued analytics hits leave, its window
   // already hidden, before the process ends: long enough for a loopback or a
