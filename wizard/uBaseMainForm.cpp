@@ -99,8 +99,10 @@ void TfmBaseMainForm::FormCreate() {
     ShowTopPage(tsMain);
     title = GetAppDisplayName() + " Installation";
   }
-  // The same text for both, so the platform adds nothing to the window title.
-  QGuiApplication::setApplicationDisplayName(title);
+  // Kept as the application's title, not as Qt's display name: Qt appends a
+  // display name to every other window's title ("License Agreement — ..."),
+  // and each of those windows must show its own title alone.
+  TApplication::SetTitle(title);
   setWindowTitle(title);
 
   GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
