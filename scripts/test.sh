@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: a plain build, then the address/undefined
-# sanitizer build, then the thread sanitizer build of the threaded suites.
+# sanitizer build, then the thread sanitizer build of the threaded suites;
+# last, the README's run command in a fresh clone of the committed HEAD.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,3 +24,5 @@ mkdir -p build
 suite build/test "" -DCMAKE_BUILD_TYPE=Debug
 suite build/asan "" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address -DTW_BUILD_BENCH=OFF
 suite build/tsan threaded -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF
+echo "== the run command in a fresh clone"
+bash tests/e2e/fresh_clone_run.sh

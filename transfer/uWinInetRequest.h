@@ -62,6 +62,8 @@ class THttpRequest : public TObject {
     FConnectTimeoutMs = connectMilliseconds;
     FStallTimeoutMs = stallMilliseconds;
   }
+  int ConnectTimeoutMs() const { return FConnectTimeoutMs; }
+  int StallTimeoutS() const { return FStallTimeoutS; }
 
   QString ErrorMessage() const { return FErrorMessage; }
   QString ExceptionStr() const { return FExceptionStr; }

@@ -24,6 +24,7 @@
 #include "diagnostics/uMachineToken.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProcessExit.h"
+#include "platform/TempFiles.h"
 #include "profile/uConstants.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
@@ -98,8 +99,10 @@ void TfmBaseMainForm::FormCreate() {
     ShowTopPage(tsMain);
     title = GetAppDisplayName() + " Installation";
   }
-  // The same text for both, so the platform adds nothing to the window title.
-  QGuiApplication::setApplicationDisplayName(title);
+  // Kept as the application's title, not as Qt's display name: Qt appends a
+  // display name to every other window's title ("License Agreement — ..."),
+  // and each of those windows must show its own title alone.
+  TApplication::SetTitle(title);
   setWindowTitle(title);
 
   GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
@@ -176,6 +179,9 @@ void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (FDownloader) FDownloader->StopDownload();
+  // Yes while the package is checked or installed: no downloader is left to
+  // delete it, and the sequence that would never resumes.
+  if (!FPackageFileName.isEmpty()) DeleteFileIfExists(FPackageFileName);
   TerminateOwnProcess(0);
   event->accept();
 }

@@ -224,10 +224,12 @@ TEST_F(CobrandingRead, UnreadableSourceYieldsNothing) {
   ExpectFields(folder, {"", "", "", false}, "a folder");
 }
 
-TEST(CobrandingMarkerCount, ProgramHoldsTheMarkerOnce) {
-  QFile self(QCoreApplication::applicationFilePath());
-  ASSERT_TRUE(self.open(QIODevice::ReadOnly));
-  const QByteArray image = self.readAll();
+TEST(CobrandingMarkerCount, ShippedWizardHoldsTheMarkerOnce) {
+  // The setup file resellers stamp, not this test program: a second copy of
+  // the marker in it would make every stamped copy read a wrong block.
+  QFile wizard(QStringLiteral(TW_WIZARD_EXE));
+  ASSERT_TRUE(wizard.open(QIODevice::ReadOnly)) << TW_WIZARD_EXE;
+  const QByteArray image = wizard.readAll();
   const QByteArray marker = CobrandingMarker();
   ASSERT_EQ(marker.size(), 22);
   EXPECT_EQ(image.count(marker), 1);

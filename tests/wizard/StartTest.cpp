@@ -15,6 +15,7 @@
 #include "diagnostics/uMachineToken.h"
 #include "platform/Exception.h"
 #include "profile/uConstants.h"
+#include "wizard/uApplication.h"
 #include "wizard/uBalloonHint.h"
 #include "wizard/uWebLink.h"
 
@@ -45,7 +46,7 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     EXPECT_EQ(form.UpdateMode(), c.UpdateMode);
     const QString title = c.UpdateMode ? "Update - " + name : name + " Installation";
     EXPECT_EQ(form.windowTitle(), title);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
+    EXPECT_EQ(TApplication::Title(), title);
     EXPECT_EQ(form.pcTop->currentWidget(), c.UpdateMode ? form.tsUpdate : form.tsMain);
     EXPECT_EQ(form.pcBottom->currentWidget(), c.UpdateMode ? form.tsUpdateBottom : form.tsInput);
     EXPECT_EQ(form.width(), 534);
