@@ -72,7 +72,11 @@ void TfmBaseMainForm::FormCreate() {
   TConstants::GetInstance()->SetConstInterface(this);
   GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
   CreateCancelButtons();
-  AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10);
+  // The ten ad fetches are asked for here but start once the window has been
+  // painted (eventFilter): their threads, and libcurl loading in them, would
+  // compete for the processor with the first window, and nothing needs an ad
+  // before a download starts.
+  FAdFetchesPending = true;
   LoadSkin();
   ReadCommandLine();
   TApplication::SetOnException(&TExceptionHandler::OnException);
@@ -83,8 +87,8 @@ void TfmBaseMainForm::FormCreate() {
   lbProgressMarguee->clear();
   for (QLabel* image : {iMainLogo, iLogoProgress, Image2}) LoadLogo(image);
 
-  lUpdateMainLabel->setText(FormatCaption(lUpdateMainLabel->text(),
-                                          {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
+  lUpdateMainLabel->setText(
+      FormatCaption(lUpdateMainLabel->text(), {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
   wlOpenReleaseNotes->SetUrl(GetAppSiteUrl() + "tw_redirector.php" + "?product_code=" + GetAppCode() +
                              "&action=get_last_news");
 
@@ -191,6 +195,12 @@ void TfmBaseMainForm::showEvent(QShowEvent* event) {
 bool TfmBaseMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == this) {
+    if (type == QEvent::Paint && FAdFetchesPending) {
+      FAdFetchesPending = false;
+      // Queued, so the fetches start after this first paint has finished.
+      QMetaObject::invokeMethod(
+          this, [this] { AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10); }, Qt::QueuedConnection);
+    }
     // A hint must not stay behind when the window moves, is minimised or
     // loses the focus to another window.
     if (type == QEvent::Move || type == QEvent::WindowDeactivate || type == QEvent::FocusOut ||

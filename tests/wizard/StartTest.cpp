@@ -12,6 +12,7 @@
 
 #include "WizardFixture.h"
 #include "app/uMain.h"
+#include "content/uAddsDownloader.h"
 #include "diagnostics/uMachineToken.h"
 #include "platform/Exception.h"
 #include "profile/uConstants.h"
@@ -58,6 +59,17 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     EXPECT_TRUE(Tracker().HasEvent(atOpen, QStringLiteral("Mini Installer")));
     Form.reset();
   }
+}
+
+TEST_F(WizardTest, AdFetchesStartOnceTheWindowHasBeenPaintedNotBefore) {
+  const std::string zone = "/www/delivery/afr.php";
+  const int running = AddsDownloader()->RunningFetches();
+  Form = TfmBaseMainForm::Create<TTestForm>(QStringList{QStringLiteral("QuaylineManagerSetup")}, DefaultValues());
+  EXPECT_EQ(AddsDownloader()->RunningFetches(), running) << "fetches started before the window showed";
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CountFor(zone) >= 10; }, 10000))
+      << Server.CountFor(zone) << " of the ten ad fetches after the first paint";
 }
 
 TEST_F(WizardTest, DesignFontsSurviveTheSkin) {
