@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -46,6 +47,18 @@ QString FormatCaption(QString caption, const QStringList& values) {
     from = at + value.size();
   }
   return caption;
+}
+
+// The built-in logo, decoded once for the three images. It is a PNG: read as
+// one, rather than first asking every image plugin whether it knows the bytes,
+// which loads them all before the first window.
+const QImage& WelcomePicture() {
+  static const QImage picture = [] {
+    QImageReader reader(QStringLiteral(":/WELCOME"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+  }();
+  return picture;
 }
 
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
@@ -162,7 +175,7 @@ void TfmBaseMainForm::LoadLogo(QLabel* AImage) {
   if (logo.isOpen()) logo.seek(0);
   if (cobranding->IsExist() && !logo.data().isEmpty()) picture.loadFromData(logo.data());
   // A logo that does not decode counts as none.
-  if (picture.isNull()) picture.load(QStringLiteral(":/WELCOME"), "PNG");
+  if (picture.isNull()) picture = QPixmap::fromImage(WelcomePicture());
   AImage->setPixmap(picture);
 }
 

@@ -72,6 +72,18 @@ TEST_F(WizardTest, AdFetchesStartOnceTheWindowHasBeenPaintedNotBefore) {
       << Server.CountFor(zone) << " of the ten ad fetches after the first paint";
 }
 
+TEST_F(WizardTest, WithoutACobrandedLogoTheThreeLogoImagesShowTheBuiltInPicture) {
+  TTestForm& form = MakeForm();
+  const QImage welcome(QStringLiteral(":/WELCOME"));
+  ASSERT_FALSE(welcome.isNull());
+  for (QLabel* image : {form.iMainLogo, form.iLogoProgress, form.Image2}) {
+    SCOPED_TRACE(image->objectName().toStdString());
+    const QImage shown = image->pixmap().toImage();
+    EXPECT_EQ(shown.size(), welcome.size());
+    EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) == welcome.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
 TEST_F(WizardTest, DesignFontsSurviveTheSkin) {
   TTestForm& form = MakeForm();
   const struct {
