@@ -10,7 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   libsodium-dev minisign tinyproxy-bin
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils libxcb1-dev
   fonts-wine fonts-dejavu-core
   openssl time ccache
 )

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -49,6 +50,18 @@ QString FormatCaption(QString caption, const QStringList& values) {
   return caption;
 }
 
+// The built-in logo, decoded once for the three images. It is a PNG: read as
+// one, rather than first asking every image plugin whether it knows the bytes,
+// which loads them all before the first window.
+const QImage& WelcomePicture() {
+  static const QImage picture = [] {
+    QImageReader reader(QStringLiteral(":/WELCOME"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+  }();
+  return picture;
+}
+
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 }  // namespace
@@ -73,7 +86,11 @@ void TfmBaseMainForm::FormCreate() {
   TConstants::GetInstance()->SetConstInterface(this);
   GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
   CreateCancelButtons();
-  AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10);
+  // The ten ad fetches are asked for here but start once the window has been
+  // painted (eventFilter): their threads, and libcurl loading in them, would
+  // compete for the processor with the first window, and nothing needs an ad
+  // before a download starts.
+  FAdFetchesPending = true;
   LoadSkin();
   ReadCommandLine();
   TApplication::SetOnException(&TExceptionHandler::OnException);
@@ -84,8 +101,8 @@ void TfmBaseMainForm::FormCreate() {
   lbProgressMarguee->clear();
   for (QLabel* image : {iMainLogo, iLogoProgress, Image2}) LoadLogo(image);
 
-  lUpdateMainLabel->setText(FormatCaption(lUpdateMainLabel->text(),
-                                          {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
+  lUpdateMainLabel->setText(
+      FormatCaption(lUpdateMainLabel->text(), {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
   wlOpenReleaseNotes->SetUrl(GetAppSiteUrl() + "tw_redirector.php" + "?product_code=" + GetAppCode() +
                              "&action=get_last_news");
 
@@ -161,7 +178,7 @@ void TfmBaseMainForm::LoadLogo(QLabel* AImage) {
   if (logo.isOpen()) logo.seek(0);
   if (cobranding->IsExist() && !logo.data().isEmpty()) picture.loadFromData(logo.data());
   // A logo that does not decode counts as none.
-  if (picture.isNull()) picture.load(QStringLiteral(":/WELCOME"), "PNG");
+  if (picture.isNull()) picture = QPixmap::fromImage(WelcomePicture());
   AImage->setPixmap(picture);
 }
 
@@ -197,6 +214,12 @@ void TfmBaseMainForm::showEvent(QShowEvent* event) {
 bool TfmBaseMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == this) {
+    if (type == QEvent::Paint && FAdFetchesPending) {
+      FAdFetchesPending = false;
+      // Queued, so the fetches start after this first paint has finished.
+      QMetaObject::invokeMethod(
+          this, [this] { AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10); }, Qt::QueuedConnection);
+    }
     // A hint must not stay behind when the window moves, is minimised or
     // loses the focus to another window.
     if (type == QEvent::Move || type == QEvent::WindowDeactivate || type == QEvent::FocusOut ||

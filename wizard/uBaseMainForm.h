@@ -225,6 +225,8 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   std::unique_ptr<TPromoInfo> FPromoInfo;
   TBalloonHint* FHint = nullptr;
   bool FShownOnce = false;
+  // Form creation asked for the ad fetches; they start after the first paint.
+  bool FAdFetchesPending = false;
   int FRetryTimeout = 30;
   int FRetryTickInterval = 1000;
   int FProgressInterval = 1000;
