@@ -63,7 +63,7 @@ class THttpRequest : public TObject {
     FStallTimeoutMs = stallMilliseconds;
   }
   int ConnectTimeoutMs() const { return FConnectTimeoutMs; }
-  int StallTimeoutS() const { return FStallTimeoutS; }
+  int StallTimeoutMs() const { return FStallTimeoutMs; }
 
   QString ErrorMessage() const { return FErrorMessage; }
   QString ExceptionStr() const { return FExceptionStr; }

@@ -27,7 +27,7 @@ TEST_F(WizardTest, DesignedValuesAreTheDefaults) {
       {"retry countdown tick, ms", form.RetryTickInterval(), 1000},
       {"time between progress reports, ms", form.ProgressInterval(), 1000},
       {"connect time-out of a request, ms", request.ConnectTimeoutMs(), 40000},
-      {"time without data before a transfer fails, s", request.StallTimeoutS(), 40},
+      {"time without data before a transfer fails, ms", request.StallTimeoutMs(), 40000},
       {"banner interval, ms", form.PromoInterval(), 10000},
       {"balloon hint shown for, ms", form.timerHideHint->interval(), 5000},
       {"analytics grace at a successful end, ms", TfmBaseMainForm::kAnalyticsGrace.count(), 1500},
