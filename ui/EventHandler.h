@@ -1,0 +1,16 @@
+// Every event handler runs through here, whichever backend delivered the
+// event: an exception that escapes a handler goes to the application's
+// exception hook (the crash report) instead of ending the program. UI thread.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+using TExceptionHook = std::function<void(const std::exception& E)>;
+
+// Installs the hook (empty: exceptions are dropped); returns the previous one.
+TExceptionHook SetApplicationExceptionHook(TExceptionHook AHook);
+
+// Runs AHandler; an exception of any kind that escapes it reaches the hook.
+// Never raises.
+void RunEventHandler(const std::function<void()>& AHandler) noexcept;
