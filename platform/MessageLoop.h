@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 // A timer of the UI thread: OnTimer runs there, between messages, every
 // Interval milliseconds while enabled. UI thread only.
@@ -32,6 +33,12 @@ class IMessageLoop {
   virtual bool IsUiThread() const = 0;
   // UI thread. A new timer, disabled, whose ticks call AOnTimer.
   virtual std::unique_ptr<ITimer> CreateTimer(std::function<void()> AOnTimer) = 0;
+};
+
+// A hand-off to the UI thread that the loop destroyed unrun (it went away first).
+class EThreadHandOff : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // The installed loop (not owned); raises EInvalidOperation when none is installed.
