@@ -80,10 +80,18 @@ void Synchronize(const std::function<void()>& AFunction) {
     auto handOff = std::make_shared<THandOff>(state, AFunction);
     loop.Post([handOff] { handOff->Run(); });
   }
-  std::unique_lock lock(state->Lock);
-  state->Ended.wait(lock, [&state] { return state->Done; });
-  if (!state->Ran) throw EThreadHandOff("The UI thread's message loop ended before it ran a hand-off");
-  if (state->Error) std::rethrow_exception(state->Error);
+  bool ran = false;
+  std::exception_ptr error;
+  {
+    std::unique_lock lock(state->Lock);
+    state->Ended.wait(lock, [&state] { return state->Done; });
+    ran = state->Ran;
+    // Taken out, so the exception is freed where it is caught, not wherever the
+    // loop drops the call.
+    error = std::move(state->Error);
+  }
+  if (!ran) throw EThreadHandOff("The UI thread's message loop ended before it ran a hand-off");
+  if (error) std::rethrow_exception(error);
 }
 
 void WaitHandlingMessages(const std::function<bool()>& APredicate) {

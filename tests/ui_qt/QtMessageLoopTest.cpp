@@ -210,14 +210,13 @@ TEST_F(QtMessageLoopTest, ATimerMayBeDestroyedFromItsOwnTick) {
   int ticks = 0;
   std::unique_ptr<ITimer> timer;
   timer = Loop->CreateTimer([&] {
-    ++ticks;
     timer.reset();
+    // The handler still runs, though its timer is gone.
+    ++ticks;
   });
   timer->SetInterval(1);
   timer->SetEnabled(true);
   ASSERT_TRUE(WaitUntil([&] { return timer == nullptr; }));
-  // Qt lets the timer object go once its event is over.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Loop->ProcessMessages();
   EXPECT_EQ(ticks, 1);
 }

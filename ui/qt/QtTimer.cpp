@@ -8,13 +8,7 @@ TQtTimer::TQtTimer(std::function<void()> AOnTimer) : FOnTimer(std::move(AOnTimer
   QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Tick(); });
 }
 
-TQtTimer::~TQtTimer() {
-  *FAlive = false;
-  FTimer->stop();
-  FTimer->disconnect();
-  // Qt is still inside the QTimer's own event: it goes once that is over.
-  if (FTicking) FTimer.release()->deleteLater();
-}
+TQtTimer::~TQtTimer() = default;
 
 void TQtTimer::SetInterval(int AMilliseconds) {
   FInterval = AMilliseconds;
@@ -34,10 +28,7 @@ void TQtTimer::Update() {
 }
 
 void TQtTimer::Tick() {
-  const std::shared_ptr<bool> alive = FAlive;
-  // The handler may replace itself or destroy the timer.
+  // A copy runs: the handler may destroy the timer, and with it FOnTimer.
   const std::function<void()> handler = FOnTimer;
-  FTicking = true;
   RunEventHandler(handler);
-  if (*alive) FTicking = false;
 }

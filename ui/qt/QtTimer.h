@@ -27,7 +27,4 @@ class TQtTimer : public ITimer {
   std::unique_ptr<QTimer> FTimer;
   int FInterval = 1000;
   bool FEnabled = false;
-  // Whether this timer still exists when its tick's handler returns.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-  bool FTicking = false;
 };
