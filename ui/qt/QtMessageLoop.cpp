@@ -14,10 +14,18 @@ void TQtMessageLoop::Post(std::function<void()> AFunction) {
       FReceiver.get(), [function = std::move(AFunction)] { RunEventHandler(function); }, Qt::QueuedConnection);
 }
 
-void TQtMessageLoop::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TQtMessageLoop::ProcessMessages() {
+  Q_ASSERT(IsUiThread());
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-void TQtMessageLoop::HandleMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void TQtMessageLoop::HandleMessage() {
+  Q_ASSERT(IsUiThread());
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 std::unique_ptr<ITimer> TQtMessageLoop::CreateTimer(std::function<void()> AOnTimer) {
+  // A QTimer ticks in the thread that made it.
+  Q_ASSERT(IsUiThread());
   return std::make_unique<TQtTimer>(std::move(AOnTimer));
 }
