@@ -194,6 +194,17 @@ TEST_F(QtMessageLoopTest, TimersTickWhileEnabledWithANonZeroInterval) {
   EXPECT_EQ(ticks, stoppedAt);
 }
 
+TEST_F(QtMessageLoopTest, ANewIntervalTakesOverARunningTimer) {
+  int ticks = 0;
+  std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
+  timer->SetInterval(3600 * 1000);
+  timer->SetEnabled(true);
+  timer->SetInterval(1);
+  // Within the hang guard only if the hour's interval is gone.
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+  EXPECT_TRUE(timer->Enabled());
+}
+
 TEST_F(QtMessageLoopTest, DisablingDropsATickThatIsDue) {
   int ticks = 0;
   std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
