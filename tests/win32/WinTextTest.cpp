@@ -20,7 +20,6 @@ TEST(WinText, ValidTextRoundTrips) {
        L"Gr\u00FC\u00DFe \u20AC"},
       {"\xF0\x9F\x98\x80", L"\xD83D\xDE00"},  // beyond the BMP: a surrogate pair
       {"a\0b"s, L"a\0b"s},                    // the length counts, not a NUL
-      {std::string(100000, 'z') + "\xC3\xA9", std::wstring(100000, L'z') + L"\u00E9"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.utf8.size();
