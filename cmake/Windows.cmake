@@ -10,6 +10,11 @@ endif()
 # winsock.h in windows.h, winsock2.h can follow it in any order.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
 
+# find_library and pkg-config's imported targets take the static archive
+# (libgcrypt.a), never a DLL's import library (libgcrypt.dll.a): no DLL may
+# have to travel with the executable.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
 # CTest runs the cross-built tests under wine64, all in one prefix of this
 # build tree, made by the first test that starts.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)

@@ -19,7 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One self-contained executable: the C++ runtime, libgcc, winpthread and every
-# library linked in, no DLL beside it. Found libraries are the static archives
-# (libgcrypt.a), not the import libraries of DLLs (libgcrypt.dll.a).
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# library linked in, no DLL beside it. (CMake's Windows platform files set the
+# library suffixes after this file, so cmake/Windows.cmake makes find_library
+# take the static archives.)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
