@@ -200,6 +200,10 @@ bool RegistryKeyExists(const QString& keyPath, const QString& hivePath) {
 
 bool WriteRegistryString(const QString& keyPath, const QString& valueName, const QString& value,
                          const QString& hivePath) {
+  // The format holds one value to a line and has no escape for a line break: a
+  // text holding one would not read back, and could forge lines of other keys.
+  for (const QString* text : {&keyPath, &valueName, &value})
+    if (text->contains(QLatin1Char('\n'))) return false;
   THive hive;
   if (QFileInfo::exists(hivePath)) {
     auto loaded = LoadHive(hivePath);

@@ -89,6 +89,24 @@ TEST(Registry, MissingOrForeignFilesReadNothingAndAreNotOverwritten) {
   EXPECT_EQ(value, "untouched");
 }
 
+TEST(Registry, ATextWithALineBreakIsRefusedAndCannotForgeAnotherKey) {
+  TTestFolder folder;
+  const QString hive = folder.File("registry.reg");
+  ASSERT_TRUE(WriteRegistryString(kKey, "Inno Setup: App Path", "/opt/app", hive));
+  const QByteArray before = folder.Read("registry.reg");
+  const QString forgedKey = QStringLiteral("HKEY_LOCAL_MACHINE\\Forged");
+  const QString forgedLines = "\n[" + forgedKey + "]\n\"Inno Setup: App Path\"=\"/tmp/evil";
+  const struct {
+    QString Key, Name, Value;
+  } cases[] = {
+      {kKey, "Other", "x\"" + forgedLines}, {kKey + "]" + forgedLines, "Path", "v"}, {kKey, "Path" + forgedLines, "v"}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WriteRegistryString(c.Key, c.Name, c.Value, hive)) << c.Name.toStdString();
+    EXPECT_EQ(folder.Read("registry.reg"), before);
+    EXPECT_FALSE(RegistryKeyExists(forgedKey, hive));
+  }
+}
+
 TEST(Registry, HivePathComesFromTheEnvironment) {
   const QByteArray savedFile = qgetenv("MI_REGISTRY_FILE"), savedData = qgetenv("XDG_DATA_HOME");
   qputenv("MI_REGISTRY_FILE", "/some/where/hive.reg");
