@@ -79,6 +79,9 @@ TEST(RequestTarget, UrlKeepsQueryAsWrittenAndRejectsHostsThatAreNoNames) {
   // Without a '/', the query is part of the host and the request cannot go out.
   EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://example.test?x=1")).ErrorCode, WinInetError::NameNotResolved);
   EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http:///path")).ErrorCode, WinInetError::InvalidUrl);
+  const QString nul(1, QChar(0));
+  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://other.test" + nul + ".example.test/x")).ErrorCode,
+            WinInetError::NameNotResolved);
 }
 
 TEST(WinInetError, RaiseRecordsThePerThreadCodeAndTrimmedText) {
