@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils
   fonts-wine fonts-dejavu-core
   openssl time ccache
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: a plain build, then the address/undefined
-# sanitizer build, then the thread sanitizer build of the threaded suites.
+# sanitizer build, then the thread sanitizer build of the threaded suites, then
+# the fuzz targets (clang): their seeds and kept findings, and a brief run each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,3 +24,5 @@ mkdir -p build
 suite build/test "" -DCMAKE_BUILD_TYPE=Debug
 suite build/asan "" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address -DTW_BUILD_BENCH=OFF
 suite build/tsan threaded -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF
+suite build/fuzz "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTW_FUZZ=ON -DTW_FUZZ_SECONDS=10
