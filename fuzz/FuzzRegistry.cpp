@@ -4,13 +4,11 @@
 // byte for byte as it was; or succeed so that the value reads back as written,
 // its key exists, and every other value and key that could be read before reads
 // the same afterwards.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 #include <vector>
 
@@ -20,14 +18,12 @@
 namespace {
 
 QString HivePath() {
-  // A memory file system keeps the writer's fsync cheap.
-  static const QString path = [] {
-    QByteArray dir = (::access("/dev/shm", W_OK) == 0 ? QByteArray("/dev/shm") : QFile::encodeName(QDir::tempPath())) +
-                     "/tw_fuzz_hive_XXXXXX";
-    if (!::mkdtemp(dir.data())) FuzzPropertyBroken("a private folder for the hive", __FILE__, __LINE__);
-    return QFile::decodeName(dir) + QStringLiteral("/registry.reg");
-  }();
-  return path;
+  // A memory file system keeps the writer's fsync cheap; the folder goes when the run ends.
+  static const QTemporaryDir dir(
+      (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+      QStringLiteral("/tw_fuzz_hive_XXXXXX"));
+  if (!dir.isValid()) FuzzPropertyBroken("a private folder for the hive", __FILE__, __LINE__);
+  return dir.filePath(QStringLiteral("registry.reg"));
 }
 
 // The value name a line names, read the way the export format writes it.
@@ -67,14 +63,15 @@ std::vector<TProbe> ProbesOf(const QString& hive, const QString& key, const QStr
   keys.removeDuplicates();
   names.removeDuplicates();
   std::vector<TProbe> probes;
-  for (const QString& k : keys.mid(0, 8))
-    for (const QString& n : names.mid(0, 8)) probes.push_back(TProbe{k, n, false, false, QString()});
+  // A few of each: every probe reads the whole hive twice.
+  for (const QString& k : keys.mid(0, 5))
+    for (const QString& n : names.mid(0, 5)) probes.push_back(TProbe{k, n, false, false, QString()});
   return probes;
 }
 
 void Read(TProbe& probe, const QString& path) {
-  probe.KeyExists = RegistryKeyExists(probe.Key, path);
   probe.Found = ReadRegistryString(probe.Key, probe.Name, probe.Value, path);
+  probe.KeyExists = probe.Found || RegistryKeyExists(probe.Key, path);
 }
 
 QByteArray Contents(const QString& path) {

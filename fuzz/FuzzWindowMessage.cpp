@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +27,19 @@ constexpr std::size_t kMessageSize = 20;
 // Below the system's default queue of ten datagrams per socket.
 constexpr std::size_t kMaxDatagrams = 8;
 
-TWindowMessageReceiver& Window() {
-  static TWindowMessageReceiver* const window = [] {
-    QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/tw_fuzz_window_XXXXXX";
-    if (!::mkdtemp(dir.data())) FuzzPropertyBroken("a private runtime folder", __FILE__, __LINE__);
-    ::setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
-    auto* receiver = new TWindowMessageReceiver(kWindow);
-    if (!receiver->IsListening()) FuzzPropertyBroken("a listening window", __FILE__, __LINE__);
-    return receiver;
+// The listening window, in a runtime folder of its own that goes when the run ends.
+struct TWindow {
+  QTemporaryDir RuntimeDir{QDir::tempPath() + QStringLiteral("/tw_fuzz_window_XXXXXX")};
+  std::unique_ptr<TWindowMessageReceiver> Receiver = [this] {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(RuntimeDir.path()));
+    return std::make_unique<TWindowMessageReceiver>(kWindow);
   }();
-  return *window;
+};
+
+TWindowMessageReceiver& Window() {
+  static TWindow window;
+  if (!window.Receiver->IsListening()) FuzzPropertyBroken("a listening window", __FILE__, __LINE__);
+  return *window.Receiver;
 }
 
 bool SendRaw(const QByteArray& datagram) {
