@@ -2,6 +2,8 @@
 // from the front gives (the rules as written, with Qt's own search as the
 // reference), no address may run past its closing quote, and the linear search
 // that finds the picture address again must agree with Qt's search everywhere.
+#include <algorithm>
+
 #include "content/uAdFragment.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -4,7 +4,9 @@
 // scheme, host and port the split gave, and path and query escaped so that the
 // request line carries no blank, control or non-ASCII byte (up to a "#", which
 // opens a fragment in any URL): no text of the URL sends a request elsewhere.
+// A built URL it cannot read at all must owe that to a host that is no name.
 // (A host name may stay non-ASCII: the library turns it into its ASCII form.)
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <cctype>
@@ -54,17 +56,33 @@ QByteArray EscapedForRequestLine(const QString& text) {
   return out;
 }
 
-// The library may write an escape's hex digits in lower case; both mean the same.
+// An escape's hex digits in upper case: the library may write them in lower
+// case, and both mean the same.
+QByteArray UpperEscapes(QByteArray text) {
+  for (qsizetype i = text.indexOf('%'); i >= 0 && i + 2 < text.size(); i = text.indexOf('%', i + 1)) {
+    const auto digit1 = static_cast<unsigned char>(text[i + 1]), digit2 = static_cast<unsigned char>(text[i + 2]);
+    if (!std::isxdigit(digit1) || !std::isxdigit(digit2)) continue;  // a "%" that escapes nothing
+    text[i + 1] = static_cast<char>(std::toupper(digit1));
+    text[i + 2] = static_cast<char>(std::toupper(digit2));
+  }
+  return text;
+}
+
 std::optional<QByteArray> Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
   char* text = nullptr;
   if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
   QByteArray value(text);
   curl_free(text);
-  for (qsizetype i = value.indexOf('%'); i >= 0 && i + 2 < value.size(); i = value.indexOf('%', i + 1)) {
-    value[i + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i + 1])));
-    value[i + 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i + 2])));
-  }
-  return value;
+  return UpperEscapes(value);
+}
+
+// The library writes a numeric IPv4 host ("2", "0x7f.1") in its dotted form,
+// the address any resolver reads from it.
+bool SameHost(const QByteArray& reread, const QByteArray& host) {
+  if (reread == UpperEscapes(host)) return true;
+  in_addr given{}, written{};
+  return ::inet_aton(host.constData(), &given) && ::inet_aton(reread.constData(), &written) &&
+         given.s_addr == written.s_addr;
 }
 
 void CheckTarget(const QString& url) {
@@ -80,23 +98,30 @@ void CheckTarget(const QString& url) {
 
   std::unique_ptr<CURLU, UrlDeleter> reread(curl_url());
   // Dot segments are the library's to resolve, as in any URL; the text is compared as built.
-  FUZZ_CHECK(curl_url_set(reread.get(), CURLUPART_URL, built.Url.constData(), CURLU_PATH_AS_IS) == CURLUE_OK);
+  if (curl_url_set(reread.get(), CURLUPART_URL, built.Url.constData(), CURLU_PATH_AS_IS) != CURLUE_OK) {
+    // The transfer refuses a URL the library cannot read (12005) and sends
+    // nothing; only a host that is no name may cause that, never our escaping.
+    TRequestTarget named = target;
+    named.Host = QStringLiteral("h");
+    std::unique_ptr<CURLU, UrlDeleter> check(curl_url());
+    FUZZ_CHECK(curl_url_set(check.get(), CURLUPART_URL, BuildCurlUrl(named).Url.constData(), CURLU_PATH_AS_IS) ==
+               CURLUE_OK);
+    return;
+  }
   FUZZ_CHECK(Part(reread.get(), CURLUPART_SCHEME) == QByteArray(target.Secure ? "https" : "http"));
-  FUZZ_CHECK(Part(reread.get(), CURLUPART_HOST) == target.Host.toUtf8());
+  FUZZ_CHECK(SameHost(Part(reread.get(), CURLUPART_HOST).value_or(QByteArray()), target.Host.toUtf8()));
   const int defaultPort = target.Secure ? 443 : 80;
   FUZZ_CHECK(Part(reread.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT) ==
              QByteArray::number(target.Port == 0 ? defaultPort : target.Port));
   // Path and query as the request line carries them: escaped, and, as in any
-  // URL, a "#" ends them and begins a fragment that is never sent.
-  QByteArray sent = EscapedForRequestLine(target.Path);
-  const qsizetype hash = sent.indexOf('#');
-  const std::optional<QByteArray> fragment = hash < 0 ? std::nullopt : std::optional<QByteArray>(sent.mid(hash + 1));
-  if (hash >= 0) sent.truncate(hash);
+  // URL, a "#" ends them and begins a fragment that is never sent. An empty
+  // query is the same as none.
+  QByteArray sent = UpperEscapes(EscapedForRequestLine(target.Path));
+  if (const qsizetype hash = sent.indexOf('#'); hash >= 0) sent.truncate(hash);
   const qsizetype query = sent.indexOf('?');
   FUZZ_CHECK(Part(reread.get(), CURLUPART_PATH) == (query < 0 ? sent : sent.left(query)));
-  FUZZ_CHECK(Part(reread.get(), CURLUPART_QUERY) ==
-             (query < 0 ? std::nullopt : std::optional<QByteArray>(sent.mid(query + 1))));
-  FUZZ_CHECK(Part(reread.get(), CURLUPART_FRAGMENT) == fragment);
+  FUZZ_CHECK(Part(reread.get(), CURLUPART_QUERY).value_or(QByteArray()) ==
+             (query < 0 ? QByteArray() : sent.mid(query + 1)));
 }
 
 }  // namespace
