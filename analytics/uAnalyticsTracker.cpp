@@ -1,5 +1,7 @@
 #include "analytics/uAnalyticsTracker.h"
 
+#include <utility>
+
 namespace {
 std::unique_ptr<TAnalyticsTracker>& Instance() {
   static std::unique_ptr<TAnalyticsTracker> instance;
@@ -13,4 +15,6 @@ TAnalyticsTracker* GetAnalyticsTracker() {
   return instance.get();
 }
 
-void SetAnalyticsTracker(std::unique_ptr<TAnalyticsTracker> tracker) { Instance() = std::move(tracker); }
+std::unique_ptr<TAnalyticsTracker> SetAnalyticsTracker(std::unique_ptr<TAnalyticsTracker> tracker) {
+  return std::exchange(Instance(), std::move(tracker));
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "analytics/uHitTypes.h"
@@ -15,14 +16,18 @@ class TAnalyticsTracker {
   virtual void SendEvent(TActionTypes AActionType, const QString& AEventLabel) = 0;
   virtual void SendCrash(const QString& AMessage) = 0;
   virtual void SendException(const QString& AMessage) = 0;
+  // Gives the hits reported so far at most ABudget to leave; true when none is
+  // left. A tracker that keeps no queue has nothing to wait for.
+  virtual bool WaitUntilSent(std::chrono::milliseconds /*ABudget*/) { return true; }
 };
 
 // The single tracker, created on the first call (reads the product constants).
 TAnalyticsTracker* GetAnalyticsTracker();
 
-// Replaces the single tracker, e.g. with a recording double in tests. Passing
-// null lets the next GetAnalyticsTracker create the real one again.
-void SetAnalyticsTracker(std::unique_ptr<TAnalyticsTracker> tracker);
+// Replaces the single tracker, e.g. with a recording double in tests, and hands
+// back the one it replaces. Passing null lets the next GetAnalyticsTracker
+// create the real one again.
+std::unique_ptr<TAnalyticsTracker> SetAnalyticsTracker(std::unique_ptr<TAnalyticsTracker> tracker);
 
 // Creates the real Google Analytics tracker (uGoogleAnalytics).
 std::unique_ptr<TAnalyticsTracker> CreateGoogleAnalyticTracker();

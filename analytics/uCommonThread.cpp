@@ -63,6 +63,12 @@ void TAdvThread::Terminate() {
   FStateChanged.notify_all();
 }
 
+void TAdvThread::Wake() {
+  std::lock_guard lock(FStateLock);
+  FWakeRequested = true;
+  FStateChanged.notify_all();
+}
+
 bool TAdvThread::Terminated() const {
   std::lock_guard lock(FStateLock);
   return FTerminated;
@@ -103,7 +109,8 @@ void TAdvThread::StopAndWait() {
 
 void TAdvThread::SleepUnlessTerminated(std::chrono::milliseconds ADuration) {
   std::unique_lock lock(FStateLock);
-  FStateChanged.wait_for(lock, ADuration, [&] { return FTerminated || FSuspended; });
+  FStateChanged.wait_for(lock, ADuration, [&] { return FTerminated || FSuspended || FWakeRequested; });
+  FWakeRequested = false;
   if (FSuspended) ParkLocked(lock);
 }
 

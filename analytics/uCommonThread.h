@@ -30,6 +30,9 @@ class TAdvThread {
   void Start(TThreadPriority APriority = TThreadPriority::tpNormal);
   // Asks Execute to end; wakes a sleep taken with SleepUnlessTerminated. Any thread.
   void Terminate();
+  // Ends the current (or the next) SleepUnlessTerminated early, so new work
+  // is not left waiting for the sleep to run out. Any thread.
+  void Wake();
   bool Terminated() const;
   // True from Start until Execute has returned (a parked thread still runs).
   bool IsRunning() const;
@@ -44,7 +47,7 @@ class TAdvThread {
   // Execute to end and waits for it; a suspended thread is waited for only until
   // it has parked, then let go. Not from the thread itself.
   void StopAndWait();
-  // Sleeps up to ADuration; returns early on Terminate (parks on Suspend).
+  // Sleeps up to ADuration; returns early on Terminate or Wake (parks on Suspend).
   void SleepUnlessTerminated(std::chrono::milliseconds ADuration);
   // Sleeps ADuration whatever Terminate says (parks on Suspend).
   void Pause(std::chrono::milliseconds ADuration);
@@ -62,6 +65,9 @@ class TAdvThread {
   bool FSuspended = false;
   bool FRunning = false;
   bool FParked = false;
+  // Kept until a sleep consumes it, so a wake that comes just before the
+  // sleep begins is not lost.
+  bool FWakeRequested = false;
 };
 
 // The live TAdvThread objects in creation order, under a lock of their own.

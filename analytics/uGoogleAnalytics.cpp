@@ -58,6 +58,10 @@ void TGoogleAnalyticTracker::SendException(const QString& AMessage) {
   QueueHit(htException, atException, QString(), AMessage, false);
 }
 
+bool TGoogleAnalyticTracker::WaitUntilSent(std::chrono::milliseconds ABudget) {
+  return FSendThread->WaitUntilIdle(ABudget);
+}
+
 void TGoogleAnalyticTracker::QueueHit(THitType AHitType, TActionTypes AActionType, const QString& AEventLabel,
                                       const QString& AExceptionDescription, bool AIsExceptionFatal) {
   if (FTrackID.isEmpty()) return;

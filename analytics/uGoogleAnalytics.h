@@ -41,6 +41,7 @@ class TGoogleAnalyticTracker final : public TAnalyticsTracker {
   void SendEvent(TActionTypes AActionType, const QString& AEventLabel) override;
   void SendCrash(const QString& AMessage) override;
   void SendException(const QString& AMessage) override;
+  bool WaitUntilSent(std::chrono::milliseconds ABudget) override;
 
  private:
   void QueueHit(THitType AHitType, TActionTypes AActionType, const QString& AEventLabel,

@@ -1,10 +1,5 @@
 #include "analytics/uSendThread.h"
 
-namespace {
-// Retries after the first attempt; seven attempts in all.
-constexpr int kMaxRetries = 6;
-}  // namespace
-
 TSendThread::TSendThread() : TSendThread(TOptions{}) {}
 
 TSendThread::TSendThread(const TOptions& AOptions)
@@ -16,20 +11,29 @@ TSendThread::~TSendThread() { StopAndWait(); }
 
 void TSendThread::AddHitBuilder(std::unique_ptr<THitBuilder> AHitBuilder) {
   if (!AHitBuilder) return;
-  std::lock_guard lock(FQueueCS);
-  FQueue.push_back(std::move(AHitBuilder));
+  {
+    std::lock_guard lock(FQueueCS);
+    FQueue.push_back(std::move(AHitBuilder));
+  }
+  // A process may end soon after its last report: an idle thread must not sit
+  // out the rest of its look interval before sending it.
+  Wake();
+}
+
+bool TSendThread::WaitUntilIdle(std::chrono::milliseconds ABudget) {
+  std::unique_lock lock(FQueueCS);
+  return FDrained.wait_for(lock, ABudget, [this] { return FQueue.empty() && !FHitInHand; });
 }
 
 void TSendThread::Execute() {
   while (!Terminated()) {
     CheckSuspended();
     if (FReportToSend) {
-      if (FCountOfFailSend < kMaxRetries) {
+      if (FCountOfFailSend < kAttempts - 1) {
         ++FCountOfFailSend;
         SendReport();
       } else {
-        FReportToSend.reset();
-        FCountOfFailSend = 0;
+        ReleaseReport();
       }
       continue;
     }
@@ -38,6 +42,7 @@ void TSendThread::Execute() {
       if (!FQueue.empty()) {
         FReportToSend = std::move(FQueue.front());
         FQueue.pop_front();
+        FHitInHand = true;
       }
     }
     if (FReportToSend) {
@@ -54,9 +59,16 @@ void TSendThread::SendReport() {
   FResponseHttp = answer.Body;
   if (!answer.Ok) FException = answer.Error;
   if (FException.isEmpty()) {
-    FReportToSend.reset();
-    FCountOfFailSend = 0;
+    ReleaseReport();
   } else {
     Pause(FOptions.RetryPause);
   }
+}
+
+void TSendThread::ReleaseReport() {
+  FReportToSend.reset();
+  FCountOfFailSend = 0;
+  std::lock_guard lock(FQueueCS);
+  FHitInHand = false;
+  if (FQueue.empty()) FDrained.notify_all();
 }

@@ -1,12 +1,13 @@
 // The analytics send thread: posts queued hits one at a time, in queue order.
 // A hit gets one attempt and up to six retries, each failed attempt followed by
 // a pause; then it is dropped and the next one taken. AddHitBuilder may be called
-// from any thread and only appends under FQueueCS; the lock is never held during
-// a request or a pause. Destruction lets an attempt in flight (and its pause)
-// finish, then drops whatever is unsent.
+// from any thread, only appends under FQueueCS and wakes an idle thread; the lock
+// is never held during a request or a pause. Destruction lets an attempt in
+// flight (and its pause) finish, then drops whatever is unsent.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,10 +19,14 @@
 class TSendThread final : public TAdvThread {
  public:
   struct TOptions {
+    // How often an idle thread looks at its queue; a queued hit wakes it sooner.
     std::chrono::milliseconds IdleInterval{1000};
     std::chrono::milliseconds RetryPause{5000};
     TAnalyticsHttpClient::TTimeouts Timeouts;
   };
+
+  // Attempts a hit gets before it is dropped: the first and six retries.
+  static constexpr int kAttempts = 7;
 
   static constexpr const char* UserAgent =
       "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/51.0.2704.103 "
@@ -34,11 +39,16 @@ class TSendThread final : public TAdvThread {
 
   void AddHitBuilder(std::unique_ptr<THitBuilder> AHitBuilder);
 
+  // Waits at most ABudget until every hit queued so far has been sent or
+  // given up; true when none is left. Any thread but the send thread itself.
+  bool WaitUntilIdle(std::chrono::milliseconds ABudget);
+
  protected:
   void Execute() override;
 
  private:
   void SendReport();
+  void ReleaseReport();
 
   const TOptions FOptions;
   TAnalyticsHttpClient Fhttp;
@@ -48,4 +58,8 @@ class TSendThread final : public TAdvThread {
   std::deque<std::unique_ptr<THitBuilder>> FQueue;
   std::mutex FQueueCS;
   std::unique_ptr<THitBuilder> FReportToSend;
+  // Under FQueueCS: whether a hit is in hand, for those who wait for the
+  // queue to drain (FReportToSend itself belongs to the send thread).
+  bool FHitInHand = false;
+  std::condition_variable FDrained;
 };

@@ -1,6 +1,23 @@
-# tw_module(NAME DEPS...): one static library from every .cpp/.h in the calling folder.
+# tw_core_module(NAME SOURCES files... [DEPS targets...]): the portable part of
+# a folder, built for both editions; tw_module of the same folder leaves these
+# files out, so the folder's Qt target links the core target instead.
+function(tw_core_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM M_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
+  set_property(DIRECTORY APPEND PROPERTY TW_CORE_SOURCES ${M_SOURCES})
+endfunction()
+
+# tw_module(NAME DEPS...): one static library from every .cpp/.h in the calling
+# folder but those of its core module.
 function(tw_module name)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  get_directory_property(_core TW_CORE_SOURCES)
+  if(_core)
+    list(REMOVE_ITEM _src ${_core})
+  endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})

@@ -4,8 +4,37 @@
 set(TW_PROFILE "sandbox" CACHE STRING "Product profile: sandbox or release")
 set_property(CACHE TW_PROFILE PROPERTY STRINGS sandbox release)
 
-set(TW_SANDBOX_PORT 47815 CACHE STRING "Fixed loopback port of the sandbox server (HTTP)")
-set(TW_SANDBOX_TLS_PORT 47816 CACHE STRING "Fixed loopback port of the sandbox server (HTTPS)")
+# The sandbox's fixed ports lie below the system's ephemeral port range
+# (/proc/sys/net/ipv4/ip_local_port_range, 32768-60999 on Debian), where the
+# system never hands one out: neither a test server bound to port 0 nor the
+# local end of any connection can hold them while the sandbox wants them.
+set(TW_SANDBOX_PORT 27815 CACHE STRING "Fixed loopback port of the sandbox server (HTTP), outside the ephemeral range")
+set(TW_SANDBOX_TLS_PORT 27816 CACHE STRING "Fixed loopback port of the sandbox server (HTTPS), outside the ephemeral range")
+# A build folder configured before the move keeps the old ports in its cache,
+# and the sandbox addresses made from them (moved below, once they are read).
+set(_port_vars TW_SANDBOX_PORT TW_SANDBOX_TLS_PORT)
+set(_former_ports 47815 47816)
+set(_ports 27815 27816)
+set(_moved_ports "")
+foreach(_var _old _new IN ZIP_LISTS _port_vars _former_ports _ports)
+  if(${_var} STREQUAL _old)
+    set_property(CACHE ${_var} PROPERTY VALUE "${_new}")
+    list(APPEND _moved_ports "${_old}:${_new}")
+  endif()
+endforeach()
+if(EXISTS /proc/sys/net/ipv4/ip_local_port_range)
+  file(READ /proc/sys/net/ipv4/ip_local_port_range _ephemeral)
+  string(REGEX MATCHALL "[0-9]+" _ephemeral "${_ephemeral}")
+  list(GET _ephemeral 0 _ephemeral_low)
+  list(GET _ephemeral 1 _ephemeral_high)
+  foreach(_port ${TW_SANDBOX_PORT} ${TW_SANDBOX_TLS_PORT})
+    if(_port GREATER_EQUAL _ephemeral_low AND _port LESS_EQUAL _ephemeral_high)
+      message(WARNING "Sandbox port ${_port} lies in this system's ephemeral port range "
+                      "${_ephemeral_low}-${_ephemeral_high}: any connection may hold it and the sandbox "
+                      "then cannot listen. Choose TW_SANDBOX_PORT/TW_SANDBOX_TLS_PORT outside that range.")
+    endif()
+  endforeach()
+endif()
 
 # The sandbox's test key: its private half is committed for the loopback sandbox,
 # so it is the sandbox's default and is refused in a release build below.
@@ -38,6 +67,15 @@ set(TW_ADS_SERVER_URL      "${_ads}"     CACHE STRING "Ad server: scheme and hos
 set(TW_AGREEMENT_SITE_URL  "${_agree}"   CACHE STRING "Maker's web site serving the agreements: https scheme and host")
 set(TW_ANALYTICS_HOST      "${_ga_host}" CACHE STRING "Analytics collection host (host[:port]); scheme http and /collect are fixed")
 set(TW_INSTALL_PACKAGE_URL "${_package}" CACHE STRING "Address of the install package")
+foreach(_move IN LISTS _moved_ports)
+  string(REPLACE ":" ";" _move "${_move}")
+  list(GET _move 0 _old)
+  list(GET _move 1 _new)
+  foreach(_var TW_SITE_URL TW_ADS_SERVER_URL TW_AGREEMENT_SITE_URL TW_ANALYTICS_HOST TW_INSTALL_PACKAGE_URL)
+    string(REPLACE "127.0.0.1:${_old}" "127.0.0.1:${_new}" _value "${${_var}}")
+    set_property(CACHE ${_var} PROPERTY VALUE "${_value}")
+  endforeach()
+endforeach()
 set(TW_ANALYTICS_TRACK_ID  "UA-48213077-3" CACHE STRING "Analytics property id")
 set(TW_APP_ID              "{6A3F1C2E-9B7D-4E58-A0C4-3D2B8F71E965}" CACHE STRING "Installer AppId (registry GUID form)")
 set(TW_PUBLISHER_KEYS      "${_keys}" CACHE STRING "Pinned minisign public keys (base64 lines), separated by ';'")

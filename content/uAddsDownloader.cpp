@@ -11,40 +11,23 @@ TAdd::TAdd() : FPictureData(&FPictureBytes) { FPictureData.open(QIODevice::ReadW
 TAddsDownloader::TAddsDownloader() = default;
 
 TAddsDownloader::~TAddsDownloader() {
-  // The fetches never wait on this thread, so waiting for them here cannot
-  // deadlock; the wait lasts at most as long as a transfer's own time-outs.
-  for (TAddDownloadThread* thread : FLiveThreads) {
-    disconnect(thread, nullptr, this, nullptr);
-    thread->Abandon();
-  }
-  for (TAddDownloadThread* thread : FLiveThreads) {
-    thread->wait();
-    delete thread;
-  }
+  for (const auto& fetch : FLiveThreads) fetch->Abandon();
   FLiveThreads.clear();
 }
 
 void TAddsDownloader::DownloadAndCacheAds(const QString& ADownloadUrl, int AAdsCount) {
   Q_ASSERT(QThread::currentThread() == thread());
   for (int i = 0; i < AAdsCount; ++i) {
-    auto* fetch = new TAddDownloadThread(thread());
-    fetch->SetDownloadUrl(ADownloadUrl);
-    // Queued: finished() is emitted on the fetch's own thread, and the ads must
-    // join the list on this one, in the order the fetches ended.
-    connect(
-        fetch, &QThread::finished, this, [this, fetch] { ThreadFinished(fetch); }, Qt::QueuedConnection);
-    FLiveThreads.push_back(fetch);
-    fetch->start();
+    // The hand-over is queued to this object: the ads join the list on its
+    // thread, in the order the fetches ended, and never after it is gone.
+    FLiveThreads.push_back(TAddDownloadThread::Start(
+        ADownloadUrl, this, [this](const std::shared_ptr<TAddDownloadThread>& fetch) { ThreadFinished(fetch); }));
   }
 }
 
-void TAddsDownloader::ThreadFinished(TAddDownloadThread* Sender) {
-  // finished() comes just before the thread's last clean-up; wait for it so
-  // the object can be deleted.
-  Sender->wait();
+void TAddsDownloader::ThreadFinished(const std::shared_ptr<TAddDownloadThread>& Sender) {
   FLiveThreads.erase(std::remove(FLiveThreads.begin(), FLiveThreads.end(), Sender), FLiveThreads.end());
-  AddThreadTerminated(Sender);
-  delete Sender;
+  AddThreadTerminated(Sender.get());
   emit FetchEnded();
 }
 

@@ -38,8 +38,9 @@ class TAddsDownloader : public QObject {
   Q_OBJECT
  public:
   TAddsDownloader();
-  // Fetches still running are told to give up and are waited for: nothing
-  // they built reaches a list that no longer exists.
+  // Fetches still running are abandoned: their transfers are aborted, nothing
+  // they built reaches a list that no longer exists, and nothing waits for
+  // them (a fetch may sit in the credentials question on this very thread).
   ~TAddsDownloader() override;
 
   // Starts AAdsCount fetch threads and returns at once (none for 0 or less).
@@ -60,13 +61,12 @@ class TAddsDownloader : public QObject {
   void FetchEnded();
 
  private:
-  friend class TAddDownloadThread;
-  void ThreadFinished(TAddDownloadThread* Sender);
+  void ThreadFinished(const std::shared_ptr<TAddDownloadThread>& Sender);
   void AddThreadTerminated(TAddDownloadThread* Sender);
 
   TAddList FAdds;
   int FCurrentAddId = 0;
-  std::vector<TAddDownloadThread*> FLiveThreads;
+  std::vector<std::shared_ptr<TAddDownloadThread>> FLiveThreads;
 };
 
 // The single downloader of the process (created on first use, main thread;

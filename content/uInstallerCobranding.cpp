@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 #include "platform/TempFiles.h"
 
 namespace {
@@ -15,7 +17,11 @@ namespace {
 const volatile char kMarker[] = "@CobrandingCheckPoint@";
 
 constexpr qint64 kWindowSize = 1024;
-constexpr qint64 kCopyChunk = 64 * 1024;
+// The windows are read many at a time, from the end, so that a file without a
+// block (read to its start) costs a few large reads rather than a seek and a
+// read per window. Pieces end on window borders.
+constexpr qint64 kWindowsPerPiece = 256;
+constexpr qint64 kPieceSize = kWindowSize * kWindowsPerPiece;
 
 // The running image itself, even when the file it started from was renamed.
 const QString kOwnExecutable = QStringLiteral("/proc/self/exe");
@@ -30,17 +36,6 @@ class TTempFileRemover {
  private:
   QString FPath;
 };
-
-bool CopyFileOnto(const QString& source, const QString& destination) {
-  QFile in(source);
-  QFile out(destination);
-  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  while (!in.atEnd()) {
-    const QByteArray chunk = in.read(kCopyChunk);
-    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
-  }
-  return out.flush();
-}
 
 bool IsBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
@@ -76,13 +71,18 @@ TInstallerCobranding::TInstallerCobranding(TEmpty) : FAboutLogo(&FAboutLogoBytes
 }
 
 void TInstallerCobranding::ReadBlockOf(const QString& AFileName) {
-  // Read from a copy, as the running file itself may be locked on other systems.
-  const QString copyPath = CreateUniqueTempFile(QStringLiteral("ins"), QStringLiteral(".tmp"));
+  // Read from a copy, as the running file itself may be locked on other
+  // systems. The copy is written and read through the descriptor its
+  // exclusive creation returned: opened again by name, it could have been
+  // swapped for a link in the meantime.
+  QString copyPath;
+  TFileDescriptor descriptor(OpenUniqueTempFile(QStringLiteral("ins"), QStringLiteral(".tmp"), copyPath));
   const TTempFileRemover remover(copyPath);
-  if (!CopyFileOnto(AFileName, copyPath)) return;
+  if (!CopyFileToDescriptor(AFileName, descriptor.Get())) return;
 
-  QFile copy(copyPath);
-  if (!copy.open(QIODevice::ReadOnly)) return;
+  QFile copy;
+  if (!copy.open(descriptor.Get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return;
+  descriptor.Release();
   QByteArray body;
   if (FindCobrandingBlock(copy, body)) ParseCobrandingXml(body);
 }
@@ -93,26 +93,31 @@ bool TInstallerCobranding::FindCobrandingBlock(QIODevice& ASource, QByteArray& A
   const qint64 fileSize = ASource.size();
   qint64 closingStart = -1;
   qint64 bodyStart = -1;
+  QByteArray piece;
 
-  // Backwards, window by window: the block sits at the end of a large file.
-  for (qint64 k = 0; bodyStart < 0 && kWindowSize * k < fileSize; ++k) {
-    const qint64 windowEnd = fileSize - kWindowSize * k;
-    const qint64 windowBegin = std::max<qint64>(0, windowEnd - kWindowSize);
-    // A marker that begins in this window may run into the next one.
-    const qint64 readEnd = std::min(fileSize, windowEnd + markerSize - 1);
-    if (!ASource.seek(windowBegin)) return false;
-    const QByteArray bytes = ASource.read(readEnd - windowBegin);
-    if (bytes.size() != readEnd - windowBegin) return false;
+  // Backwards, window by window (a piece of them per read): the block sits at
+  // the end of a large file. Every "@" is checked against the whole marker,
+  // last byte first, exactly as a walk through single windows would.
+  for (qint64 pieceEnd = fileSize; bodyStart < 0 && pieceEnd > 0; pieceEnd -= kPieceSize) {
+    const qint64 pieceBegin = std::max<qint64>(0, pieceEnd - kPieceSize);
+    // A marker that begins in this piece may run into the next one.
+    const qint64 readEnd = std::min(fileSize, pieceEnd + markerSize - 1);
+    piece.resize(readEnd - pieceBegin);
+    if (!ASource.seek(pieceBegin) || ASource.read(piece.data(), piece.size()) != piece.size()) return false;
 
-    for (qint64 at = windowEnd - 1; at >= windowBegin; --at) {
-      const qint64 local = at - windowBegin;
-      if (bytes[local] != '@' || local + markerSize > bytes.size()) continue;
-      if (std::memcmp(bytes.constData() + local, marker.constData(), static_cast<std::size_t>(markerSize)) != 0)
+    const char* bytes = piece.constData();
+    for (qint64 end = pieceEnd - pieceBegin; end > 0;) {
+      const char* at = static_cast<const char*>(::memrchr(bytes, '@', static_cast<std::size_t>(end)));
+      if (!at) break;
+      const qint64 local = at - bytes;
+      end = local;
+      if (local + markerSize > piece.size() ||
+          std::memcmp(at, marker.constData(), static_cast<std::size_t>(markerSize)) != 0)
         continue;
       if (closingStart < 0) {
-        closingStart = at;
+        closingStart = pieceBegin + local;
       } else {
-        bodyStart = at + markerSize;
+        bodyStart = pieceBegin + local + markerSize;
         break;
       }
     }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
+
 extern char** environ;
 
 QStringList SplitCommandLine(const QString& commandLine) {
@@ -53,26 +55,6 @@ class TNativeArgv {
  private:
   std::vector<QByteArray> FStorage;
   std::vector<char*> FPointers;
-};
-
-class TDescriptor {
- public:
-  explicit TDescriptor(int fd = -1) : FFd(fd) {}
-  ~TDescriptor() { Close(); }
-  TDescriptor(const TDescriptor&) = delete;
-  TDescriptor& operator=(const TDescriptor&) = delete;
-  int Get() const { return FFd; }
-  void Reset(int fd) {
-    Close();
-    FFd = fd;
-  }
-  void Close() {
-    if (FFd >= 0) ::close(FFd);
-    FFd = -1;
-  }
-
- private:
-  int FFd;
 };
 
 // Signals that a library of ours may ignore or handle; an ignored one would
@@ -181,8 +163,8 @@ class TSignalsBlocked {
 // What a forked child needs, opened before the fork: stdin's replacement and
 // a pipe on which a failed exec reports its errno (end of file: it ran).
 struct TForkPrep {
-  TDescriptor DevNull;
-  TDescriptor ReportRead, ReportWrite;
+  TFileDescriptor DevNull;
+  TFileDescriptor ReportRead, ReportWrite;
   int Error = 0;
   TForkPrep() {
     DevNull.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));

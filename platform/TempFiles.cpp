@@ -24,7 +24,20 @@ QString TempDirectory() {
   return QStringLiteral("/tmp");
 }
 
-QString CreateUniqueTempFile(const QString& prefix, const QString& extension, const QString& directory) {
+namespace {
+
+int OpenExclusive(const QString& path, int access, int mode) {
+  const QByteArray native = QFile::encodeName(path);
+  int fd;
+  do {
+    fd = ::open(native.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+int OpenUniqueTempFile(const QString& prefix, const QString& extension, QString& APath, const QString& directory) {
   QString dir = directory;
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   // A name collision is retried with a new number; anything else (no such
@@ -34,10 +47,10 @@ QString CreateUniqueTempFile(const QString& prefix, const QString& extension, co
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const quint32 number = QRandomGenerator::system()->generate();
     const QString path = dir + prefix + QString::number(number, 16).toUpper() + extension;
-    const int fd = CreateExclusiveFile(path, 0600);
+    const int fd = OpenExclusive(path, O_RDWR, 0600);
     if (fd >= 0) {
-      ::close(fd);
-      return path;
+      APath = path;
+      return fd;
     }
     lastError = errno;
     if (lastError != EEXIST) break;
@@ -45,14 +58,13 @@ QString CreateUniqueTempFile(const QString& prefix, const QString& extension, co
   RaiseLastOSError(lastError);
 }
 
-int CreateExclusiveFile(const QString& path, int mode) {
-  const QByteArray native = QFile::encodeName(path);
-  int fd;
-  do {
-    fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+QString CreateUniqueTempFile(const QString& prefix, const QString& extension, const QString& directory) {
+  QString path;
+  ::close(OpenUniqueTempFile(prefix, extension, path, directory));
+  return path;
 }
+
+int CreateExclusiveFile(const QString& path, int mode) { return OpenExclusive(path, O_WRONLY, mode); }
 
 bool DeleteFileIfExists(const QString& path) {
   const QByteArray native = QFile::encodeName(path);

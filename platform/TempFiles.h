@@ -13,6 +13,12 @@ QString TempDirectory();
 QString CreateUniqueTempFile(const QString& prefix, const QString& extension,
                              const QString& directory = TempDirectory());
 
+// The same, but the file stays open: returns its descriptor (read and write,
+// close-on-exec; the caller closes it) and sets APath. Work through the
+// descriptor rather than the name, so the file cannot be swapped in between.
+int OpenUniqueTempFile(const QString& prefix, const QString& extension, QString& APath,
+                       const QString& directory = TempDirectory());
+
 // Opens path for writing as a new file (O_CREAT|O_EXCL|O_NOFOLLOW, 0600) and
 // returns the descriptor, or -1 with errno set. A file or link already at
 // that name makes it fail rather than be followed or reused.

@@ -13,10 +13,13 @@ source scripts/lib/ccache.sh
 
 build=build/sandbox
 tw_log "building the sandbox profile in $build"
+# A fresh clone has no build folder yet, and the configure log goes beside it.
+mkdir -p build
 cmake -S . -B "$build" -G Ninja -DTW_PROFILE=sandbox -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target QuaylineManagerSetup sandbox sample_installer sample_app
+# cobrand too: the README sends resellers to it in this folder.
+cmake --build "$build" -j"$(nproc)" --target QuaylineManagerSetup sandbox sample_installer sample_app cobrand
 
 wizard=$root/$build/app/QuaylineManagerSetup
 sandbox=$root/$build/tools/sandbox/sandbox
@@ -94,7 +97,8 @@ fi
 
 echo
 echo "== analytics hits the sandbox recorded"
-curl -fsS "$TW_SANDBOX_URL/_sandbox/hits" || echo "(could not ask the sandbox)"
+hits=$(curl -fsS "$TW_SANDBOX_URL/_sandbox/hits" || echo "(could not ask the sandbox)")
+echo "$hits"
 echo "== ad views counted: $(curl -fsS "$TW_SANDBOX_URL/_sandbox/views" || echo '?')"
 echo "== package requests: $(grep -c 'download/Tillwright_Setup.exe$' "$work/sandbox.log" || true)"
 
@@ -103,9 +107,11 @@ problems=()
 tw_traced 'application started' || problems+=("the sample application did not start")
 leftovers=$(find "$TMPDIR" -maxdepth 1 -name 'tw_*.exe' | wc -l)
 [ "$leftovers" = 0 ] || problems+=("$leftovers package file(s) left in $TMPDIR")
+grep -q 'el=User_downloaded_TW_success' <<<"$hits" || problems+=("the download's analytics event never arrived")
 echo
 if [ ${#problems[@]} -eq 0 ]; then
-  echo "VERDICT: PASS - installed into \"$MI_INSTALL_DIR\", the application started, exit code 0, no package left."
+  echo "VERDICT: PASS - installed into \"$MI_INSTALL_DIR\", the application started, exit code 0, no package left," \
+    "the download counted."
 else
   echo "VERDICT: FAIL - $(IFS=';'; echo "${problems[*]}") (work folder kept: $work)"
   trap - EXIT

@@ -155,6 +155,11 @@ TDownloadThread* TDownloadThread::SetProgressInterval(std::uint32_t milliseconds
   return this;
 }
 
+TDownloadThread* TDownloadThread::SetRetryPauses(TRetryPauses pauses) {
+  FRetryPauses = pauses;
+  return this;
+}
+
 TDownloadThread* TDownloadThread::SetTickSource(std::function<std::uint32_t()> tick) {
   FTick = tick ? std::move(tick) : std::function<std::uint32_t()>(&SteadyTick);
   return this;
@@ -170,11 +175,25 @@ void TDownloadThread::Kill(bool AIsNeedDeleteFile) {
   Q_ASSERT(QThread::currentThread() == thread());
   FIsKilled = true;
   requestInterruption();
+  WakePause();
   std::lock_guard lock(FLock);
   // The worker still holds the file open and closes it itself; removing the
   // name is enough for nothing to be left behind.
   if (AIsNeedDeleteFile) DeleteTargetFile();
   if (FHttpRequest) FHttpRequest->InternetCloseHandles();
+}
+
+void TDownloadThread::WakePause() {
+  // Taking the lock orders the flags raised before it with the pause's check.
+  { std::lock_guard lock(FPauseLock); }
+  FPauseWake.notify_all();
+}
+
+void TDownloadThread::PauseBeforeNextAttempt() {
+  const int pause = RetryPauseMs(FRetryPauses, FFailuresWithoutProgress);
+  std::unique_lock lock(FPauseLock);
+  FPauseWake.wait_for(lock, std::chrono::milliseconds(pause),
+                      [this] { return FIsKilled.load() || isInterruptionRequested(); });
 }
 
 void TDownloadThread::CancelFromButton(QWidget* button) {
@@ -186,6 +205,7 @@ void TDownloadThread::CancelFromButton(QWidget* button) {
     if (FHttpRequest) FHttpRequest->InternetCloseHandles();
   }
   requestInterruption();
+  WakePause();
 }
 
 void TDownloadThread::UnhookButtons() {
@@ -225,6 +245,21 @@ void TDownloadThread::DoErrorCallback() {
   });
 }
 
+void TDownloadThread::NoteReceived(std::int64_t received) {
+  if (!IsRealProgress(received, FBestReceived)) return;
+  FBestReceived = received;
+  FAdvanced = true;
+  FFailuresWithoutProgress = 0;
+}
+
+void TDownloadThread::DoResumeCallbackOnProgress() {
+  if (!FAdvanced) return;
+  FAdvanced = false;
+  HandOff([this] {
+    if (!FIsKilled && FOnResumeCallback) FOnResumeCallback(this);
+  });
+}
+
 void TDownloadThread::HandleRequestProgress(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
   if (!FProgressCallback) return;
   const std::uint32_t tick = FTick();
@@ -233,9 +268,9 @@ void TDownloadThread::HandleRequestProgress(TObject* Sender, std::int32_t TotalS
   FTotalSize = TotalSize;
   FReadedSize = Readed;
   const std::int32_t total = FTotalSize, readed = FReadedSize;
-  HandOff([this] {
-    if (!FIsKilled && FOnResumeCallback) FOnResumeCallback(this);
-  });
+  // Only real progress restarts the retry window: an attempt that merely
+  // repeats what an earlier one already received keeps it running.
+  DoResumeCallbackOnProgress();
   HandOff([this, Sender, total, readed] {
     if (!FIsKilled && FProgressCallback) FProgressCallback(Sender, total, readed);
   });
@@ -245,6 +280,15 @@ void TDownloadThread::RecordFailure(const QString& message, const QString& tag) 
   std::lock_guard lock(FLock);
   if (FErrorStr) *FErrorStr = message;
   FExceptionClass = tag;
+}
+
+void TDownloadThread::ReportFailure(const QString& message, const QString& tag) {
+  RecordFailure(message, tag);
+  // Progress made since the last forwarded report still counts, then the
+  // failure opens a fresh window.
+  if (FProgressCallback) DoResumeCallbackOnProgress();
+  ++FFailuresWithoutProgress;
+  DoErrorCallback();
 }
 
 void TDownloadThread::run() {
@@ -257,6 +301,9 @@ void TDownloadThread::run() {
       const auto* own = dynamic_cast<const Exception*>(&e);
       RecordFailure(own ? own->Message() : QString::fromLocal8Bit(e.what()), ExceptionClassName(e));
     }
+  } catch (...) {
+    // Whatever was thrown, the thread must end normally so its end is seen.
+    if (!FIsKilled) RecordFailure(QStringLiteral("Unknown failure"), QStringLiteral("Exception"));
   }
   std::lock_guard lock(FLock);
   FHttpRequest.reset();
@@ -286,7 +333,9 @@ void TDownloadThread::RunAttempts() {
       }
       FHttpRequest = std::make_unique<THttpRequest>();
       FHttpRequest->SetFileStream(FFileStream.get());
-      FHttpRequest->SetProgressProc([this](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
+      THttpRequest* counted = FHttpRequest.get();
+      FHttpRequest->SetProgressProc([this, counted](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
+        NoteReceived(counted->FBytesReaded);
         HandleRequestProgress(Sender, TotalSize, Readed);
       });
       FHttpRequest->SetAbortFlag(&FIsKilled);
@@ -303,20 +352,20 @@ void TDownloadThread::RunAttempts() {
           if (FErrorStr) FErrorStr->clear();
           FExceptionClass.clear();
         }
-        HandleRequestProgress(request, request->FTotalSize, request->FTotalSize);
+        const TProgressValues final = ScaleProgress(request->FTotalSize, request->FTotalSize);
+        HandleRequestProgress(request, final.Total, final.Readed);
         return;
       }
-      if (!FIsKilled) {
-        RecordFailure(request->ErrorMessage(), request->ExceptionStr());
-        DoErrorCallback();
-      }
+      if (!FIsKilled) ReportFailure(request->ErrorMessage(), request->ExceptionStr());
     } catch (const Exception& e) {
       if (!FIsKilled) {
         const QString message = request->ErrorMessage();
-        RecordFailure(message.isEmpty() ? e.Message() : message, e.ClassName());
-        DoErrorCallback();
+        ReportFailure(message.isEmpty() ? e.Message() : message, e.ClassName());
       }
     }
+    // A failing server is not asked again at once: a whole shop floor
+    // retrying in a tight loop would flood it.
+    if (!FIsKilled && !isInterruptionRequested()) PauseBeforeNextAttempt();
   }
 }
 
@@ -327,7 +376,12 @@ void TDownloadThread::OnThreadEnded() {
     std::lock_guard lock(FLock);
     if (!FIsKilled) leftover = FExceptionClass;
   }
-  if (!leftover.isEmpty()) GetAnalyticsTracker()->SendException(leftover);
+  // StartDownload waits for Ended: nothing raised on the way may skip it.
+  // A report that fails is lost; analytics never decides a download's end.
+  try {
+    if (!leftover.isEmpty()) GetAnalyticsTracker()->SendException(leftover);
+  } catch (...) {
+  }
   UnhookButtons();
   FEnded = true;
   emit Ended();

@@ -1,5 +1,6 @@
-// The download worker: repeats the whole download after every failure, at once
-// and from the first byte, until an attempt succeeds or it is stopped. Built,
+// The download worker: repeats the whole download after every failure, from
+// the first byte, after a pause that grows while attempts fail without
+// progress, until an attempt succeeds or it is stopped. Built,
 // configured, killed and finally released on the UI thread; its attempts run on
 // its own thread and reach the UI thread only through synchronous hand-offs.
 // It releases itself (deleteLater) once its thread has ended and emits Ended
@@ -10,12 +11,14 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "platform/TObject.h"
+#include "transfer/uTransferRules.h"
 #include "transfer/uWinInetRequest.h"
 
 class QFile;
@@ -38,6 +41,9 @@ class TDownloadThread : public QThread, public TObject {
   TDownloadThread* SetCancelMarqBtn(QWidget* button);
   TDownloadThread* SetErrorStr(QString* errorStr);
   TDownloadThread* SetProgressInterval(std::uint32_t milliseconds);
+  // Pauses between attempts; the designed 0.5 s doubling to 4 s unless a
+  // test shortens them. A kill or a cancel ends a pause at once.
+  TDownloadThread* SetRetryPauses(TRetryPauses pauses);
   // The millisecond tick the progress throttle reads; a steady clock by default.
   TDownloadThread* SetTickSource(std::function<std::uint32_t()> tick);
 
@@ -63,8 +69,13 @@ class TDownloadThread : public QThread, public TObject {
 
   void RunAttempts();
   void HandleRequestProgress(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed);
+  void NoteReceived(std::int64_t received);
+  void DoResumeCallbackOnProgress();
   void RecordFailure(const QString& message, const QString& tag);
+  void ReportFailure(const QString& message, const QString& tag);
   void DoErrorCallback();
+  void PauseBeforeNextAttempt();
+  void WakePause();
   // Runs fn on the UI thread and waits for it; an exception fn raises comes
   // back to the worker. A hand-off the UI thread drops unrun releases it too.
   void HandOff(const std::function<void()>& fn);
@@ -98,6 +109,15 @@ class TDownloadThread : public QThread, public TObject {
   std::uint32_t FLastTickCount = 0;
   std::int32_t FTotalSize = 0;
   std::int32_t FReadedSize = 0;
+  // The most any attempt has received; only passing it resets the retry
+  // window (FAdvanced until the downloader has been told) and the pauses.
+  std::int64_t FBestReceived = 0;
+  bool FAdvanced = false;
+  int FFailuresWithoutProgress = 0;
+  TRetryPauses FRetryPauses;
+
+  std::mutex FPauseLock;
+  std::condition_variable FPauseWake;
 
   std::atomic<bool> FIsKilled{false};
   bool FEnded = false;  // UI thread

@@ -51,6 +51,11 @@ TDownloader* TDownloader::SetProgressInterval(int milliseconds) {
   return this;
 }
 
+TDownloader* TDownloader::SetRetryPauses(TRetryPauses pauses) {
+  FRetryPauses = pauses;
+  return this;
+}
+
 void TDownloader::StartDownload() {
   Q_ASSERT(QThread::currentThread() == thread());
   if (FDownloadThread) return;
@@ -69,7 +74,8 @@ void TDownloader::StartDownload() {
       ->SetCancelBtn(FCancelBtn.data())
       ->SetCancelMarqBtn(FCancelMarqBtn.data())
       ->SetErrorStr(FErrorStr)
-      ->SetProgressInterval(static_cast<std::uint32_t>(FProgressInterval));
+      ->SetProgressInterval(static_cast<std::uint32_t>(FProgressInterval))
+      ->SetRetryPauses(FRetryPauses);
   FDownloadThread = worker;
   worker->start();
 

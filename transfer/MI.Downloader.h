@@ -1,6 +1,7 @@
 // Downloads one file on a worker thread while the calling (UI) thread keeps
-// handling events inside StartDownload. Retries every failure at once; a retry
-// window of GetRetryTimeout seconds, counted by a timer, stops it. UI thread only.
+// handling events inside StartDownload. Retries every failure after a short,
+// growing pause; a retry window of GetRetryTimeout seconds, counted by a timer
+// and restarted only by real progress, stops it. UI thread only.
 #pragma once
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/TObject.h"
+#include "transfer/uTransferRules.h"
 #include "transfer/uWinInetRequest.h"
 
 class QWidget;
@@ -29,6 +31,9 @@ class TDownloader : public QObject, public TObject {
   TDownloader* SetRetryTickInterval(int milliseconds);
   // Throttle of progress reports; 1000 ms unless a test shortens it.
   TDownloader* SetProgressInterval(int milliseconds);
+  // Pauses between attempts; TRetryPauses' designed values unless a test
+  // shortens them.
+  TDownloader* SetRetryPauses(TRetryPauses pauses);
 
   void StartDownload();
   void StopDownload();
@@ -53,5 +58,6 @@ class TDownloader : public QObject, public TObject {
   int FRetryCount = 1;
   int FRetryIndex = 0;
   int FProgressInterval = 1000;
+  TRetryPauses FRetryPauses;
   QTimer FRetryTimer;
 };

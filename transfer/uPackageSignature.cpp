@@ -12,6 +12,7 @@
 
 #include "ProductSettings.h"
 #include "platform/Exception.h"
+#include "transfer/uTransferRules.h"
 #include "transfer/uWinInetRequest.h"
 
 namespace {
@@ -276,7 +277,8 @@ TVerifiedPackage VerifyDownloadedPackage(const QString& packagePath, const QStri
   QByteArray signatureFile;
   {
     THttpRequest request;
-    if (request.Get(packageUrl + QStringLiteral(".minisig"), QString(), signatureFile) != hrOk) {
+    const QString signatureUrl = QString::fromStdString(SignatureAddress(packageUrl.toStdString()));
+    if (request.Get(signatureUrl, QString(), signatureFile) != hrOk) {
       QString why = request.ErrorMessage().trimmed();
       QString reason = QStringLiteral("The publisher's signature could not be downloaded");
       reason += why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(why);

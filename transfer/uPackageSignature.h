@@ -79,7 +79,8 @@ class TVerifiedPackage {
   int FFd = -1;
 };
 
-// Fetches packageUrl + ".minisig" (a GET with the wizard's request profile),
+// Fetches the signature (SignatureAddress: ".minisig" added to the package
+// address's path, before any query) with a GET of the wizard's request profile,
 // opens packagePath read-only without following a link and verifies the bytes
 // read through that descriptor. Blocks the calling thread for the fetch and the read.
 TVerifiedPackage VerifyDownloadedPackage(const QString& packagePath, const QString& packageUrl,

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "transfer/uWinInetUtils.h"
@@ -52,7 +53,11 @@ TRequestTarget MakeRequestTarget(const QString& Url) {
 
 TCurlUrl BuildCurlUrl(const TRequestTarget& Target) {
   TCurlUrl result;
-  if (Target.Host.isEmpty()) {
+  // A control character (NUL above all, which a C string would cut the name
+  // at) makes the address malformed, never a shorter host.
+  const bool controlInHost = std::any_of(Target.Host.cbegin(), Target.Host.cend(),
+                                         [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
+  if (Target.Host.isEmpty() || controlInHost) {
     result.ErrorCode = WinInetError::InvalidUrl;
     return result;
   }

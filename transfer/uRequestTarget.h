@@ -22,7 +22,8 @@ TRequestTarget MakeRequestTarget(const QString& Url);
 int ConnectPort(bool Secure, const QString& PortText);
 
 // The URL handed to the transfer library, or a WinInet number (12005 empty
-// host, 12007 a host that is not a valid name) when it cannot be built.
+// host or one with a control character, 12007 a host that is not a valid
+// name) when it cannot be built.
 struct TCurlUrl {
   QByteArray Url;
   std::int32_t ErrorCode = 0;

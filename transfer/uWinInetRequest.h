@@ -1,7 +1,10 @@
 // One blocking HTTP(S) request over libcurl with the wizard's request profile.
 // Get/Post never raise for a failed transfer: they record ErrorMessage and a tag.
 // Cancel and InternetCloseHandles may be called from another thread while a run
-// blocks; everything else belongs to the thread that runs the request.
+// blocks, and end it within milliseconds in every phase (look-up, connect, TLS
+// handshake, waiting for the status, body); everything else belongs to the
+// thread that runs the request. A status other than 200 fails as soon as it is
+// known, without reading the body behind it.
 #pragma once
 
 #include <QByteArray>
@@ -18,8 +21,9 @@ class QIODevice;
 
 using TOnProgressEvent = std::function<void(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed)>;
 
-// Stands in for the credentials dialog on 401/407: true = send again with the
-// credentials filled in, false = stop asking. Called on the request's thread.
+// Stands in for the credentials dialog on 401/407 (a proxy's 407 to a tunnel
+// for https included): true = send again with the credentials filled in,
+// false = stop asking. Called on the request's thread.
 class ICredentialsPrompt {
  public:
   virtual ~ICredentialsPrompt() = default;
@@ -51,19 +55,24 @@ class THttpRequest : public TObject {
   // A flag owned by the caller that ends a run as InternetCloseHandles does,
   // also when it is raised before the run has started. May be null.
   void SetAbortFlag(const std::atomic<bool>* flag) { FAbortFlag = flag; }
-  // Connect time-out and the time without any data after which a transfer
-  // fails; 40 s each unless a test shortens them.
-  void SetTimeouts(int connectMilliseconds, int stallSeconds) {
+  // Connect time-out (the name look-up has one of the same length) and the
+  // time without a single received byte after which a connected transfer
+  // fails with 12002; 40 s each unless a test shortens them.
+  void SetTimeouts(int connectMilliseconds, int stallMilliseconds) {
     FConnectTimeoutMs = connectMilliseconds;
-    FStallTimeoutS = stallSeconds;
+    FStallTimeoutMs = stallMilliseconds;
   }
+  int ConnectTimeoutMs() const { return FConnectTimeoutMs; }
+  int StallTimeoutMs() const { return FStallTimeoutMs; }
 
   QString ErrorMessage() const { return FErrorMessage; }
   QString ExceptionStr() const { return FExceptionStr; }
   bool WasError() const { return FWasError; }
 
-  std::int32_t FTotalSize = 0;
-  std::int32_t FBytesReaded = 0;
+  // Counted in 64 bits; the progress call-back gets them through
+  // ScaleProgress (uTransferRules.h), which keeps sizes past 2 GiB meaningful.
+  std::int64_t FTotalSize = 0;
+  std::int64_t FBytesReaded = 0;
 
  private:
   struct Handles;
@@ -74,7 +83,7 @@ class THttpRequest : public TObject {
   std::unique_ptr<Handles> FHandles;
   const std::atomic<bool>* FAbortFlag = nullptr;
   int FConnectTimeoutMs = 40000;
-  int FStallTimeoutS = 40;
+  int FStallTimeoutMs = 40000;
   QIODevice* FFileStream = nullptr;
   std::atomic<bool> FCancelled{false};
   TOnProgressEvent FProgressProc;

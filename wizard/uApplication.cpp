@@ -12,6 +12,11 @@ TApplication::TExceptionHook& Hook() {
   return hook;
 }
 
+QString& ApplicationTitle() {
+  static QString title;
+  return title;
+}
+
 // Stands for anything thrown that is not a std::exception, so the hook still
 // learns that something escaped.
 TW_DECLARE_EXCEPTION(EUnknownException, Exception)
@@ -32,6 +37,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::SetOnException(TExceptionHook hook) { Hook() = std::move(hook); }
+
+void TApplication::SetTitle(const QString& ATitle) { ApplicationTitle() = ATitle; }
+
+QString TApplication::Title() { return ApplicationTitle(); }
 
 void TApplication::HandleException(QObject* receiver, const std::exception& e) {
   if (!Hook()) return;

@@ -19,6 +19,12 @@ class TApplication : public QApplication {
   // Process-wide, so it holds whichever application object runs the loop.
   static void SetOnException(TExceptionHook hook);
 
+  // The application's title (the main window's), for boxes without a parent.
+  // Deliberately not Qt's application display name, which the platform would
+  // append to the title of every other window.
+  static void SetTitle(const QString& ATitle);
+  static QString Title();
+
   // Registers the form font Tahoma from fonts-wine, which fontconfig does not
   // search; without it the widgets fall back to the default sans font.
   static void RegisterFormFonts();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -24,6 +25,7 @@
 #include "diagnostics/uMachineToken.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProcessExit.h"
+#include "platform/TempFiles.h"
 #include "profile/uConstants.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
@@ -46,6 +48,18 @@ QString FormatCaption(QString caption, const QStringList& values) {
     from = at + value.size();
   }
   return caption;
+}
+
+// The built-in logo, decoded once for the three images. It is a PNG: read as
+// one, rather than first asking every image plugin whether it knows the bytes,
+// which loads them all before the first window.
+const QImage& WelcomePicture() {
+  static const QImage picture = [] {
+    QImageReader reader(QStringLiteral(":/WELCOME"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+  }();
+  return picture;
 }
 
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
@@ -72,7 +86,11 @@ void TfmBaseMainForm::FormCreate() {
   TConstants::GetInstance()->SetConstInterface(this);
   GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
   CreateCancelButtons();
-  AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10);
+  // The ten ad fetches are asked for here but start once the window has been
+  // painted (eventFilter): their threads, and libcurl loading in them, would
+  // compete for the processor with the first window, and nothing needs an ad
+  // before a download starts.
+  FAdFetchesPending = true;
   LoadSkin();
   ReadCommandLine();
   TApplication::SetOnException(&TExceptionHandler::OnException);
@@ -83,8 +101,8 @@ void TfmBaseMainForm::FormCreate() {
   lbProgressMarguee->clear();
   for (QLabel* image : {iMainLogo, iLogoProgress, Image2}) LoadLogo(image);
 
-  lUpdateMainLabel->setText(FormatCaption(lUpdateMainLabel->text(),
-                                          {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
+  lUpdateMainLabel->setText(
+      FormatCaption(lUpdateMainLabel->text(), {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
   wlOpenReleaseNotes->SetUrl(GetAppSiteUrl() + "tw_redirector.php" + "?product_code=" + GetAppCode() +
                              "&action=get_last_news");
 
@@ -98,8 +116,10 @@ void TfmBaseMainForm::FormCreate() {
     ShowTopPage(tsMain);
     title = GetAppDisplayName() + " Installation";
   }
-  // The same text for both, so the platform adds nothing to the window title.
-  QGuiApplication::setApplicationDisplayName(title);
+  // Kept as the application's title, not as Qt's display name: Qt appends a
+  // display name to every other window's title ("License Agreement — ..."),
+  // and each of those windows must show its own title alone.
+  TApplication::SetTitle(title);
   setWindowTitle(title);
 
   GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
@@ -158,7 +178,7 @@ void TfmBaseMainForm::LoadLogo(QLabel* AImage) {
   if (logo.isOpen()) logo.seek(0);
   if (cobranding->IsExist() && !logo.data().isEmpty()) picture.loadFromData(logo.data());
   // A logo that does not decode counts as none.
-  if (picture.isNull()) picture.load(QStringLiteral(":/WELCOME"), "PNG");
+  if (picture.isNull()) picture = QPixmap::fromImage(WelcomePicture());
   AImage->setPixmap(picture);
 }
 
@@ -176,6 +196,9 @@ void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (FDownloader) FDownloader->StopDownload();
+  // Yes while the package is checked or installed: no downloader is left to
+  // delete it, and the sequence that would never resumes.
+  if (!FPackageFileName.isEmpty()) DeleteFileIfExists(FPackageFileName);
   TerminateOwnProcess(0);
   event->accept();
 }
@@ -191,6 +214,12 @@ void TfmBaseMainForm::showEvent(QShowEvent* event) {
 bool TfmBaseMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == this) {
+    if (type == QEvent::Paint && FAdFetchesPending) {
+      FAdFetchesPending = false;
+      // Queued, so the fetches start after this first paint has finished.
+      QMetaObject::invokeMethod(
+          this, [this] { AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10); }, Qt::QueuedConnection);
+    }
     // A hint must not stay behind when the window moves, is minimised or
     // loses the focus to another window.
     if (type == QEvent::Move || type == QEvent::WindowDeactivate || type == QEvent::FocusOut ||

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -125,6 +126,15 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   void SetRetryTickInterval(int AMilliseconds) { FRetryTickInterval = AMilliseconds; }
   void SetProgressInterval(int AMilliseconds) { FProgressInterval = AMilliseconds; }
   void SetPromoInterval(int AMilliseconds) { FPromoInterval = AMilliseconds; }
+  int RetryTimeout() const { return FRetryTimeout; }
+  int RetryTickInterval() const { return FRetryTickInterval; }
+  int ProgressInterval() const { return FProgressInterval; }
+  int PromoInterval() const { return FPromoInterval; }
+
+  // How long a successful run lets queued analytics hits leave, its window
+  // already hidden, before the process ends: long enough for a loopback or a
+  // near collector, short enough that nobody waits on analytics.
+  static constexpr std::chrono::milliseconds kAnalyticsGrace{1500};
 
  protected:
   void FormCreate();
@@ -206,12 +216,17 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   QString FCurrentAddUrl;
   bool FNeedExitConfirmation = true;
   std::unique_ptr<TDownloader> FDownloader;
+  // The running sequence's package file, so that a close from inside one of
+  // its waits deletes it too; empty outside the sequence.
+  QString FPackageFileName;
 
   QStringList FArguments;
   TCommandLine FCommandLine;
   std::unique_ptr<TPromoInfo> FPromoInfo;
   TBalloonHint* FHint = nullptr;
   bool FShownOnce = false;
+  // Form creation asked for the ad fetches; they start after the first paint.
+  bool FAdFetchesPending = false;
   int FRetryTimeout = 30;
   int FRetryTickInterval = 1000;
   int FProgressInterval = 1000;

@@ -93,7 +93,11 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   ShowBottomPage(tsProgress);
 
   const QString fileName = GetTempPackageFileName();
-  ScopeExit deletePackage([&fileName] { DeleteFileIfExists(fileName); });
+  FPackageFileName = fileName;
+  ScopeExit deletePackage([this, &fileName] {
+    DeleteFileIfExists(fileName);
+    FPackageFileName.clear();
+  });
 
   QString errorText;
   FDownloader.reset();
@@ -127,7 +131,6 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     return;
   }
 
-  GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_success"));
   ShowBottomPage(tsProgressMarq);
   lbProgressMarguee->setText(QStringLiteral("Verifying"));
   FCancelPressed = false;
@@ -139,10 +142,16 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     ReturnToStart(errorText);
     return;
   }
+  // Only a package that may run counts as a successful download.
+  GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_success"));
   lbProgressMarguee->setText(QStringLiteral("Installing"));
   if (RunInstaller(fileName, package.Descriptor(), errorText)) {
     LaunchInstalledApp();
     DeleteFileIfExists(fileName);
+    // The user is done: the window goes at once, and the hits of this run get
+    // a short, bounded moment to leave instead of dying with the process.
+    hide();
+    GetAnalyticsTracker()->WaitUntilSent(kAnalyticsGrace);
     TerminateOwnProcess(0);
     return;
   }
@@ -179,6 +188,7 @@ bool TfmBaseMainForm::CheckDownloadedPackage(const QString& AFileName, const QSt
   WaitHandlingEvents(*worker);
   if (!result.Verified()) {
     // The package is deleted on the way out of the sequence; nothing of it ran.
+    GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_fail"));
     GetAnalyticsTracker()->SendException(result.FailureTag());
     AErrorStr = result.ErrorMessage();
     return false;

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <utility>
 
+#include "wizard/uApplication.h"
+
 namespace {
 
 TYesNoHandler& YesNoHandler() {
@@ -18,7 +20,7 @@ TWarningHandler& WarningHandler() {
 
 QString BoxTitle(QWidget* parent) {
   if (parent && !parent->windowTitle().isEmpty()) return parent->windowTitle();
-  return QGuiApplication::applicationDisplayName();
+  return TApplication::Title();
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "analytics/uAnalyticsTracker.h"
 #include "fixtures/TestServer.h"
 #include "transfer/MI.Downloader.h"
 
@@ -77,6 +79,16 @@ Options ParseOptions(int argc, char** argv) {
   _exit(0);
 }
 
+// A benchmark reports no usage: a failed download would otherwise raise the
+// tracker, which needs the product's constants that only the wizard provides.
+class TSilentTracker : public TAnalyticsTracker {
+ public:
+  void SetClientID(const QString&) override {}
+  void SendEvent(TActionTypes, const QString&) override {}
+  void SendCrash(const QString&) override {}
+  void SendException(const QString&) override {}
+};
+
 struct CurlRun {
   double Seconds = 0;
   long PeakKiB = 0;
@@ -105,6 +117,12 @@ CurlRun RunCurl(const Options& options, const std::string& url, const std::strin
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  const QString dir = QDir(QString::fromStdString(options.Dir)).absolutePath();
+  if (!QDir().mkpath(dir)) {
+    std::fprintf(stderr, "download_bench: the output folder %s does not exist and cannot be made\n", qPrintable(dir));
+    return 1;
+  }
+  SetAnalyticsTracker(std::make_unique<TSilentTracker>());
   const std::uint64_t size = static_cast<std::uint64_t>(options.SizeMiB) << 20;
 
   int portPipe[2], lifePipe[2];
@@ -123,7 +141,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
-  const QString dir = QDir(QString::fromStdString(options.Dir)).absolutePath();
   const QString curlFile = dir + "/bench_curl.bin";
   const QString ourFile = dir + "/bench_tw.bin";
 

@@ -10,6 +10,9 @@
 TW_CLICK_LICENSE=(60 249)
 TW_CLICK_SERVICE_LEVEL=(60 269)
 TW_CLICK_PROCEED=(270 320)
+# The agreement links beside the boxes (labels at 72,96 and 72,117).
+TW_CLICK_LICENSE_LINK=(150 248)
+TW_CLICK_SERVICE_LEVEL_LINK=(150 269)
 
 tw_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 
@@ -111,6 +114,33 @@ tw_wait_window() {
   done
   # Let the first paint happen before anyone looks.
   sleep 0.5
+}
+
+# tw_find_other_window PID WINDOW: a visible top-level window of that process
+# other than WINDOW (a dialog it opened), if any.
+tw_find_other_window() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx -- "$2" | head -n 1
+}
+
+# tw_wait_other_window PID WINDOW TIMEOUT: sets TW_OTHER_WINDOW once the
+# process shows a second window.
+tw_wait_other_window() {
+  local pid=$1 except=$2 deadline=$((SECONDS + $3))
+  TW_OTHER_WINDOW=
+  until TW_OTHER_WINDOW=$(tw_find_other_window "$pid" "$except") && [ -n "$TW_OTHER_WINDOW" ]; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# tw_window_names WINDOW: the title the X server holds for the window, as
+# "WM_NAME|_NET_WM_NAME" (the legacy and the UTF-8 property; both must agree).
+tw_window_names() {
+  local legacy utf8
+  legacy=$(timeout 10 xdotool getwindowname "$1" 2>/dev/null)
+  utf8=$(timeout 10 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+  echo "$legacy|$utf8"
 }
 
 # tw_window_height WINDOW: its client height, or nothing once it is gone.

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "analytics/uAnalyticsHttpClient.h"
 #include "analytics/uGoogleAnalytics.h"
@@ -66,13 +68,16 @@ class SendTest : public ::testing::Test {
  protected:
   SendTest() { server.Set("/collect", {}); }
 
-  std::unique_ptr<TGoogleAnalyticTracker> MakeTracker(TTrackerIdentity identity) {
+  TTrackerOptions Options() const {
     TTrackerOptions options;
     options.CollectionHost = QStringLiteral("127.0.0.1:%1").arg(server.Port());
     options.Send.IdleInterval = 5ms;
     options.Send.RetryPause = 10ms;
     options.Send.Timeouts = {2000ms, 5000ms};
-    return std::make_unique<TGoogleAnalyticTracker>(identity, options);
+    return options;
+  }
+  std::unique_ptr<TGoogleAnalyticTracker> MakeTracker(TTrackerIdentity identity) {
+    return std::make_unique<TGoogleAnalyticTracker>(identity, Options());
   }
   std::unique_ptr<TGoogleAnalyticTracker> MakeTracker() { return MakeTracker(identity); }
 
@@ -151,10 +156,23 @@ TEST_F(SendTest, ABlankPropertyIdQueuesNothing) {
   EXPECT_FALSE(server.WaitForRequests("/collect", 1, 300ms));
 }
 
-TEST_F(SendTest, AHitIsTriedSevenTimesThenTheNextOneIsTaken) {
-  server.Set("/collect", Answer(500));
-  auto tracker = MakeTracker();
-  for (const char* label : {"one", "two", "three"}) tracker->SendEvent(atOpen, QLatin1String(label));
+TEST_F(SendTest, AHitIsTriedSevenTimesWithAPauseAfterEachThenTheNextOneIsTaken) {
+  constexpr auto pause = 40ms;
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
+  server.SetHandler("/collect", [&](const httplib::Request&, httplib::Response& res) {
+    {
+      std::lock_guard guard(lock);
+      arrivals.push_back(std::chrono::steady_clock::now());
+    }
+    arrived.notify_all();
+    res.status = 500;
+  });
+  TTrackerOptions options = Options();
+  options.Send.RetryPause = pause;
+  TGoogleAnalyticTracker tracker(identity, options);
+  for (const char* label : {"one", "two", "three"}) tracker.SendEvent(atOpen, QLatin1String(label));
 
   const auto hits = WaitForHits(15);
   ASSERT_GE(hits.size(), 15u);
@@ -162,6 +180,47 @@ TEST_F(SendTest, AHitIsTriedSevenTimesThenTheNextOneIsTaken) {
     const char* expected = i < 7 ? "one" : i < 14 ? "two" : "three";
     EXPECT_EQ(Param(hits[i], "el"), expected) << "attempt " << i;
   }
+  // Every failed attempt is followed by the pause, also the last one of a hit.
+  std::unique_lock guard(lock);
+  ASSERT_TRUE(arrived.wait_for(guard, kBudget, [&] { return arrivals.size() >= 15; }));
+  for (std::size_t i = 1; i < 15; ++i) EXPECT_GE(arrivals[i] - arrivals[i - 1], pause) << "before attempt " << i;
+}
+
+TEST_F(SendTest, AQueuedHitWakesAnIdleThreadAtOnce) {
+  TTrackerOptions options = Options();
+  // Were the queue only looked at when the idle look comes round, the hit
+  // would wait an hour.
+  options.Send.IdleInterval = std::chrono::hours(1);
+  TGoogleAnalyticTracker tracker(identity, options);
+  tracker.SendEvent(atOpen, QStringLiteral("Mini Installer"));
+  ASSERT_TRUE(tracker.WaitUntilSent(kBudget));
+  // Nothing announces that the thread has gone back to sleep on its empty
+  // queue; a moment makes it all but certain.
+  std::this_thread::sleep_for(20ms);
+  tracker.SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_success"));
+
+  const auto hits = WaitForHits(2);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(Param(hits[1], "el"), "User_downloaded_TW_success");
+}
+
+TEST_F(SendTest, WaitUntilSentReturnsWhenTheQueueHasDrainedOrTheBudgetIsSpent) {
+  TGate gate;
+  server.SetHandler("/collect", [&](const httplib::Request&, httplib::Response& res) {
+    gate.Hold();
+    res.status = 200;
+  });
+  auto tracker = MakeTracker();
+  EXPECT_TRUE(tracker->WaitUntilSent(0ms)) << "nothing queued yet";
+  tracker->SendEvent(atOpen, QStringLiteral("one"));
+  tracker->SendEvent(atOpen, QStringLiteral("two"));
+  ASSERT_TRUE(server.WaitForRequests("/collect", 1, kBudget));
+  // The first hit is held in flight: the budget runs out.
+  EXPECT_FALSE(tracker->WaitUntilSent(30ms));
+  gate.Release();
+  EXPECT_TRUE(tracker->WaitUntilSent(kBudget));
+  // True means sent: both answers are in, nothing is left behind.
+  EXPECT_EQ(server.CountFor("/collect"), 2u);
 }
 
 TEST_F(SendTest, ASuccessAfterAFailureResetsTheCountForTheNextHit) {

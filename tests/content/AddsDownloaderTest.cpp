@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "content/uAdFragment.h"
+#include "content/uAddDownloadThread.h"
 #include "content/uAddsDownloader.h"
 #include "fixtures/TestServer.h"
+#include "transfer/uWinInetRequest.h"
 
 namespace {
 
@@ -230,10 +232,35 @@ TEST(AddsList, CountOfZeroOrLessStartsNothing) {
   EXPECT_EQ(downloader.RunningFetches(), 1);
 }
 
-TEST_F(AddsFetch, DownloaderCanGoWhileFetchesRun) {
+TEST_F(AddsFetch, AnswersOverTheirCapsGiveNoAd) {
+  const std::string padding(kAdFragmentCap + 1024, ' ');
+  const struct {
+    const char* what;
+    std::string zoneBody;
+    std::size_t pictureSize;
+    bool ad;
+  } cases[] = {
+      {"fragment past its cap", AdHtml("/pic/p.png") + padding, 100, false},
+      {"picture past its cap", AdHtml("/pic/p.png"), static_cast<std::size_t>(kAdPictureCap) + 1, false},
+      {"large picture within its cap", AdHtml("/pic/p.png"), 1 << 20, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serve(kZonePath, c.zoneBody);
+    Serve("/pic/p.png", std::string(c.pictureSize, 'p'));
+    TAddsDownloader downloader;
+    FetchAll(downloader, 1, ZoneUrl());
+    ASSERT_EQ(downloader.Adds().size(), c.ad ? 1u : 0u);
+    if (c.ad) {
+      EXPECT_EQ(downloader.Adds()[0]->PictureData().size(), static_cast<qint64>(c.pictureSize));
+    }
+  }
+}
+
+TEST_F(AddsFetch, AtTheEndRunningFetchesAreAbandonedNotAwaited) {
   std::atomic<int> answered{0};
   FServer.SetHandler(kZonePath, [&](const httplib::Request&, httplib::Response& res) {
-    FGate.Pass("zone");
+    FGate.Pass("zone");  // a zone that never answers while the test runs
     res.set_content(AdHtml("/pic/late.png"), "text/html");
     ++answered;
   });
@@ -242,17 +269,63 @@ TEST_F(AddsFetch, DownloaderCanGoWhileFetchesRun) {
   auto downloader = std::make_unique<TAddsDownloader>();
   downloader->DownloadAndCacheAds(ZoneUrl(), 4);
   ASSERT_TRUE(FServer.WaitForRequests(kZonePath, 4, 10s));
-  // The server answers only once the downloader is already going away.
-  std::thread release([this] {
-    std::this_thread::sleep_for(50ms);
-    FGate.Open("zone");
-  });
   downloader.reset();
-  release.join();
-  // Gone only after every fetch had its answer: no thread outlives it.
-  EXPECT_EQ(answered.load(), 4);
+  EXPECT_EQ(answered.load(), 0) << "the end waited for the ad server";
+  // The transfers were aborted: the fetches end while the server still holds them.
+  EXPECT_TRUE(QTest::qWaitFor([] { return TAddDownloadThread::RunningThreads() == 0; }, kWaitMs));
+  EXPECT_EQ(answered.load(), 0);
   // Hand-overs queued before the end must not reach the freed downloader.
   QCoreApplication::processEvents();
+}
+
+// A credentials question that the user has not answered yet.
+class PendingQuestion : public ICredentialsPrompt {
+ public:
+  bool AskCredentials(int, const QString&, QString&, QString&) override {
+    std::unique_lock lock(FLock);
+    FAsked = true;
+    FChanged.notify_all();
+    FChanged.wait_for(lock, 30s, [this] { return FAnswered; });
+    FAsked = false;
+    return false;
+  }
+  bool Asked() {
+    std::lock_guard lock(FLock);
+    return FAsked;
+  }
+  void Answer() {
+    std::lock_guard lock(FLock);
+    FAnswered = true;
+    FChanged.notify_all();
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  bool FAsked = false, FAnswered = false;
+};
+
+TEST_F(AddsFetch, AFetchWaitingForTheCredentialsQuestionDoesNotHoldTheEnd) {
+  fixtures::Route challenge;
+  challenge.FaultMode = fixtures::Fault::Challenge;
+  challenge.User = "ads";
+  challenge.Password = "secret";
+  FServer.Set(kZonePath, challenge);
+  auto question = std::make_shared<PendingQuestion>();
+  SetCredentialsPrompt(question);
+
+  auto downloader = std::make_unique<TAddsDownloader>();
+  downloader->DownloadAndCacheAds(ZoneUrl(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return question->Asked(); }, kWaitMs));
+  // The question would be asked on this very thread: waiting here for the
+  // fetch would never end.
+  downloader.reset();
+  EXPECT_TRUE(question->Asked()) << "the end waited for the question";
+
+  question->Answer();
+  EXPECT_TRUE(QTest::qWaitFor([] { return TAddDownloadThread::RunningThreads() == 0; }, kWaitMs));
+  SetCredentialsPrompt(nullptr);
+  EXPECT_EQ(FServer.CountFor(kZonePath), 1u) << "an abandoned fetch asks nothing more";
 }
 
 TEST(AddsList, GetNextAddWalksToTheEndUntilReset) {

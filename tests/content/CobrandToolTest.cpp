@@ -96,6 +96,21 @@ TEST_F(CobrandTool, StampedCopyReadsBackThroughTheWizardsReader) {
   EXPECT_EQ(QByteArray::fromBase64(lines.join(QString()).toLatin1()), PngLogo());
 }
 
+TEST(CobrandToolHelp, AskedForTheUsageItAnswersAndSucceeds) {
+  for (const char* option : {"--help", "-h"}) {
+    const ToolRun run = RunTool({option});
+    EXPECT_EQ(run.code, cobrand::kExitOk) << option;
+    EXPECT_TRUE(run.out.startsWith("usage:\n  cobrand stamp ")) << option << ": " << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("  cobrand show <setup>\n")) << option;
+    EXPECT_TRUE(run.err.isEmpty()) << option;
+  }
+  // Not asked for: the usage comes as a complaint.
+  const ToolRun wrong = RunTool({"--hlep"});
+  EXPECT_EQ(wrong.code, cobrand::kExitUsage);
+  EXPECT_TRUE(wrong.out.isEmpty());
+  EXPECT_TRUE(wrong.err.startsWith("usage:"));
+}
+
 TEST_F(CobrandTool, ShowPrintsWhatTheWizardWouldRead) {
   ASSERT_EQ(RunTool(StampArgs("Acme", "42", "https://acme.example/")).code, cobrand::kExitOk);
 

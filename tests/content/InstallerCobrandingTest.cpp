@@ -1,6 +1,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QStringEncoder>
 #include <algorithm>
@@ -192,10 +193,73 @@ TEST_F(CobrandingRead, MarkersAcrossWindowBordersAreFound) {
   ExpectFields(*Read(Block(body)), {"Acme", "9", "", true}, "block only");
 }
 
+TEST_F(CobrandingRead, MarkersAcrossTheBordersOfLargerReadsAreFound) {
+  // However many windows one read takes, its borders lie on window borders
+  // counted from the end: each marker is put across such borders, far back.
+  // The first body, with its logo, is longer than any of those reads.
+  const QByteArray logo(700 * 1024, '\x5a');
+  const QByteArray large =
+      "<cobranding><company_name>Acme</company_name><cobrand_id>9</cobrand_id><files>"
+      "<about_logo>" +
+      logo.toBase64() + "</about_logo></files></cobranding>";
+  const QByteArray small = "<cobranding><company_name>Acme</company_name><cobrand_id>9</cobrand_id></cobranding>";
+  const QByteArray image = Image(1300 * 1024);
+  const qsizetype marker = CobrandingMarker().size();
+  for (const qsizetype border : {64 * 1024, 256 * 1024, 1024 * 1024}) {
+    for (const qsizetype into : {qsizetype{1}, marker / 2, marker - 1}) {
+      const std::string where = "border " + std::to_string(border) + ", " + std::to_string(into) + " bytes in";
+      auto closing = Read(image + Block(large) + QByteArray(border - marker + into, 'x'));
+      ExpectFields(*closing, {"Acme", "9", "", true}, "closing marker, " + where);
+      EXPECT_TRUE(closing->AboutLogo().data() == logo) << where;
+      const qsizetype tail = border - (marker + small.size() + marker) + into;
+      auto opening = Read(image + Block(small) + QByteArray(tail, '@'));
+      ExpectFields(*opening, {"Acme", "9", "", true}, "opening marker, " + where);
+    }
+  }
+}
+
+// Counts what the search asks of its file.
+class CountingBuffer : public QBuffer {
+ public:
+  using QBuffer::QBuffer;
+  int Reads = 0;
+  int Seeks = 0;
+  bool seek(qint64 pos) override {
+    ++Seeks;
+    return QBuffer::seek(pos);
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    ++Reads;
+    return QBuffer::readData(data, maxSize);
+  }
+};
+
+TEST(CobrandingSearch, ReadsManyWindowsAtATime) {
+  const QByteArray body = "<cobranding><company_name>Acme</company_name><cobrand_id>9</cobrand_id></cobranding>";
+  QByteArray plain(4 * 1024 * 1024, 'x');
+  plain.replace(1200, CobrandingMarker().size(), CobrandingMarker());
+  for (const QByteArray& content : {plain, plain + CobrandingMarker() + body + CobrandingMarker()}) {
+    QByteArray bytes = content;
+    CountingBuffer file(&bytes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QByteArray found;
+    const bool block = content.size() > plain.size();
+    EXPECT_EQ(TInstallerCobranding::FindCobrandingBlock(file, found), block);
+    EXPECT_EQ(found, block ? body : QByteArray());
+    // One read and a seek per 1,024-byte window would be 4,096 of each.
+    EXPECT_LE(file.Reads, 64) << "plain file: " << !block;
+    EXPECT_LE(file.Seeks, 64) << "plain file: " << !block;
+  }
+}
+
 TEST_F(CobrandingRead, ReadsAPrivateCopyInTheTemporaryFolderAndRemovesIt) {
+  // Closes come between opens, so that inotify cannot merge repeated opens.
+  constexpr uint32_t kWatched = IN_CREATE | IN_OPEN | IN_CLOSE | IN_DELETE;
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(TempDir()).constData(), IN_CREATE | IN_DELETE), 0);
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(TempDir()).constData(), kWatched), 0);
 
   auto c = Read(Image() + Block("<cobranding><company_name>A</company_name><cobrand_id>1</cobrand_id></cobranding>"));
   EXPECT_TRUE(c->IsExist());
@@ -207,13 +271,18 @@ TEST_F(CobrandingRead, ReadsAPrivateCopyInTheTemporaryFolderAndRemovesIt) {
   std::vector<std::pair<uint32_t, std::string>> events;
   for (ssize_t at = 0; at < length;) {
     const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-    events.emplace_back(event->mask & (IN_CREATE | IN_DELETE), event->len ? event->name : "");
+    events.emplace_back(event->mask & kWatched, event->len ? event->name : "");
     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].first, IN_CREATE);
-  EXPECT_EQ(events[1].first, IN_DELETE);
-  EXPECT_EQ(events[0].second, events[1].second);
+  // Opened once, by its exclusive creation: the copy is written and read
+  // through that descriptor, never opened again by a name that could by then
+  // be a link to somewhere else.
+  std::vector<uint32_t> masks;
+  for (const auto& [mask, name] : events) {
+    masks.push_back(mask);
+    EXPECT_EQ(name, events[0].second);
+  }
+  EXPECT_EQ(masks, (std::vector<uint32_t>{IN_CREATE, IN_OPEN, IN_CLOSE_WRITE, IN_DELETE}));
   EXPECT_TRUE(events[0].second.starts_with("ins") && events[0].second.ends_with(".tmp")) << events[0].second;
 }
 
@@ -224,10 +293,12 @@ TEST_F(CobrandingRead, UnreadableSourceYieldsNothing) {
   ExpectFields(folder, {"", "", "", false}, "a folder");
 }
 
-TEST(CobrandingMarkerCount, ProgramHoldsTheMarkerOnce) {
-  QFile self(QCoreApplication::applicationFilePath());
-  ASSERT_TRUE(self.open(QIODevice::ReadOnly));
-  const QByteArray image = self.readAll();
+TEST(CobrandingMarkerCount, ShippedWizardHoldsTheMarkerOnce) {
+  // The setup file resellers stamp, not this test program: a second copy of
+  // the marker in it would make every stamped copy read a wrong block.
+  QFile wizard(QStringLiteral(TW_WIZARD_EXE));
+  ASSERT_TRUE(wizard.open(QIODevice::ReadOnly)) << TW_WIZARD_EXE;
+  const QByteArray image = wizard.readAll();
   const QByteArray marker = CobrandingMarker();
   ASSERT_EQ(marker.size(), 22);
   EXPECT_EQ(image.count(marker), 1);

@@ -2,7 +2,9 @@
 # End to end: the real wizard, under Xvfb, against the sandbox, clicked as a
 # person would. Passes when the wizard ends with exit code 0, the sample
 # application it installed has started, the package was fetched by POST and
-# signed, and no package file is left in the temporary folder.
+# signed, no package file is left in the temporary folder, and the sandbox's
+# collector received the successful download's analytics event although the
+# installer is quick.
 #   e2e_install.sh WIZARD SANDBOX SAMPLE_INSTALLER SOURCE_DIR OUTPUT_DIR
 set -uo pipefail
 wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5
@@ -57,6 +59,10 @@ grep -q '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log
   fail "the package was not fetched by POST"
 grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
   fail "the signature was not fetched"
+# Asked after the wizard has ended: what had not left by then never will.
+hits=$(curl -fsS "$TW_SANDBOX_URL/_sandbox/hits") || fail "cannot ask the sandbox for its hits"
+grep -q 'el=User_downloaded_TW_success' <<<"$hits" ||
+  fail "the collector never received User_downloaded_TW_success; it received: ${hits:-nothing}"
 
 if [ "$failures" = 0 ]; then
   tw_log "PASS (screenshots in $out/shots)"

@@ -253,6 +253,17 @@ TEST_F(DownloadedPackageTest, VerifiedDescriptorKeepsTheCheckedBytesWhateverHapp
   EXPECT_TRUE(read == Package);
 }
 
+TEST_F(DownloadedPackageTest, TheSignatureOfAnAddressWithAQueryLiesBeforeTheQuery) {
+  QString path = NewFile(Package);
+  ServePackage(SigPrehashed);
+  const std::string url = Server.Url("/download/Setup.exe?token=a.b&v=2");
+  TVerifiedPackage verified = VerifyDownloadedPackage(path, QString::fromStdString(url), {KeyOf(A)});
+  EXPECT_TRUE(verified.Verified()) << verified.ErrorMessage().toStdString();
+  const auto asked = Server.RequestsFor("/download/Setup.exe.minisig");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Target, "/download/Setup.exe.minisig?token=a.b&v=2");
+}
+
 TEST_F(DownloadedPackageTest, FailuresLeaveNothingToRun) {
   QString good = NewFile(Package);
   QString link = Workspace->Path(QStringLiteral("link.exe"));

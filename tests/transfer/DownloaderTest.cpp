@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -205,6 +207,7 @@ TEST_F(DownloaderTest, DataDuringTheWindowStartsAFreshOne) {
       ->SetErrorStr(&error)
       ->SetRetryTickInterval(150)
       ->SetProgressInterval(0)
+      ->SetRetryPauses({10, 40})
       ->SetProgressCallback(Recorder(downloader, [&](const Report& r) {
         if (r.FromDownloader && r.SecondsLeft == 1 && !served) serveData = served = true;
       }));
@@ -217,6 +220,92 @@ TEST_F(DownloaderTest, DataDuringTheWindowStartsAFreshOne) {
   }
   EXPECT_EQ(events, (std::vector<std::string>{"D2", "D1", "R", "D2", "D1", "D0"}));
   EXPECT_EQ(error, "Internal Server Error");
+}
+
+TEST_F(DownloaderTest, AServerThatCutsAtTheSamePointEveryTimeEndsAfterOneWindow) {
+  server.SetHandler("/pkg", [](const httplib::Request&, httplib::Response& res) { ServeCut(res, 100000, 20000, 'c'); });
+  TDownloader downloader(Q(server.Url("/pkg")), target);
+  downloader.SetRetryTimeout(3)
+      ->SetErrorStr(&error)
+      ->SetRetryTickInterval(60)
+      ->SetProgressInterval(0)
+      ->SetRetryPauses({5, 20})
+      ->SetProgressCallback(Recorder(downloader));
+  // Hang guard only: a window that never closes would keep it going for ever.
+  QTimer::singleShot(20000, &downloader, [&] { downloader.StopDownload(); });
+  downloader.StartDownload();
+
+  EXPECT_EQ(Countdown(), (std::vector<int>{3, 2, 1, 0})) << "only the first attempt's bytes were progress";
+  EXPECT_EQ(error, TextForCode(12030));
+  EXPECT_GT(server.CountFor("/pkg"), 1u);
+}
+
+TEST_F(DownloaderTest, AttemptsArePausedAndAStopEndsAPauseAtOnce) {
+  std::mutex lock;
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
+  server.SetHandler("/pkg", [&](const httplib::Request&, httplib::Response& res) {
+    {
+      std::lock_guard guard(lock);
+      arrivals.push_back(std::chrono::steady_clock::now());
+    }
+    res.status = 500;
+    res.set_content("down", "text/plain");
+  });
+  const TRetryPauses pauses{40, 160};
+  {
+    TDownloader downloader(Q(server.Url("/pkg")), target);
+    downloader.SetRetryTimeout(6)->SetErrorStr(&error)->SetRetryTickInterval(100)->SetRetryPauses(pauses);
+    downloader.StartDownload();
+  }
+  EXPECT_EQ(error, "Internal Server Error");
+  const auto taken = [&] {
+    std::lock_guard guard(lock);
+    return std::exchange(arrivals, {});
+  };
+  const auto paced = taken();
+  ASSERT_GE(paced.size(), 3u);
+  // Each pause is a lower bound by construction: the next request cannot
+  // come before its pause has run out.
+  for (std::size_t i = 1; i < paced.size(); ++i) {
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(paced[i] - paced[i - 1]);
+    EXPECT_GE(gap.count(), RetryPauseMs(pauses, static_cast<int>(i))) << "before attempt " << i + 1;
+  }
+
+  // The window runs out while the worker sits in a pause far longer than
+  // the whole test: the stop must end it, not its end.
+  TDownloader downloader(Q(server.Url("/pkg")), target);
+  downloader.SetRetryTimeout(1)->SetErrorStr(&error)->SetRetryTickInterval(20)->SetRetryPauses({60000, 60000});
+  QElapsedTimer clock;
+  clock.start();
+  downloader.StartDownload();
+  EXPECT_LT(clock.elapsed(), 30000) << "hang guard: the pause was waited out";
+  EXPECT_EQ(taken().size(), 1u);
+}
+
+// An analytics client that fails every report.
+class FailingTracker : public transfer_test::RecordingTracker {
+ public:
+  void SendException(const QString& AMessage) override {
+    RecordingTracker::SendException(AMessage);
+    throw Exception(QStringLiteral("analytics down"));
+  }
+};
+
+TEST_F(DownloaderTest, AReportThatRaisesStillLetsTheDownloadEnd) {
+  auto failing = std::make_unique<FailingTracker>();
+  FailingTracker* reports = failing.get();
+  SetAnalyticsTracker(std::move(failing));
+  TDownloader downloader(Q(server.Url("/pkg")), dir.filePath("no-such-dir/tw_package.exe"));
+  downloader.SetRetryTimeout(30)->SetErrorStr(&error);
+  error.clear();
+  // Hang guard: without the end signal StartDownload would never return.
+  QTimer::singleShot(20000, [] {
+    ADD_FAILURE() << "StartDownload never returned";
+    std::_Exit(1);
+  });
+  EXPECT_NO_THROW(downloader.StartDownload());
+  EXPECT_TRUE(error.startsWith("Cannot create file")) << error.toStdString();
+  EXPECT_EQ(reports->Exceptions(), QStringList{"EFCreateError"});
 }
 
 TEST_F(DownloaderTest, EachAttemptStartsANewFileInsteadOfWritingThroughWhatIsThere) {

@@ -1,5 +1,6 @@
-// Helpers shared by the downloader suites: waiting on a condition while the UI
-// thread keeps handling events, and an analytics double that records reports.
+// Helpers shared by the transfer suites: waiting on a condition while the UI
+// thread keeps handling events, an analytics double that records reports and
+// a scripted credentials prompt, a scoped environment variable.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,11 +8,15 @@
 #include <QEventLoop>
 #include <QStringList>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "analytics/uAnalyticsTracker.h"
+#include "transfer/uWinInetRequest.h"
 
 namespace transfer_test {
 
@@ -70,6 +75,54 @@ class TrackerScope {
 
  private:
   RecordingTracker* FTracker;
+};
+
+// Answers credential questions from a script, recording each challenge's
+// status; past the script it stops asking.
+class ScriptedPrompt : public ICredentialsPrompt {
+ public:
+  struct Answer {
+    bool SendAgain;
+    const char* User;
+    const char* Password;
+  };
+  explicit ScriptedPrompt(std::vector<Answer> answers) : FAnswers(std::move(answers)) {}
+  bool AskCredentials(int Status, const QString&, QString& User, QString& Password) override {
+    Statuses.push_back(Status);
+    if (Statuses.size() > FAnswers.size()) return false;
+    const Answer& a = FAnswers[Statuses.size() - 1];
+    User = a.User;
+    Password = a.Password;
+    return a.SendAgain;
+  }
+  std::vector<int> Statuses;
+
+ private:
+  std::vector<Answer> FAnswers;
+};
+
+// Sets a variable for one test and puts back what was there.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    FHad = std::getenv(name) != nullptr;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (FHad)
+      setenv(FName, FOld.c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  std::string FOld;
+  bool FHad = false;
 };
 
 }  // namespace transfer_test

@@ -335,34 +335,14 @@ TEST_F(RequestTest, StallBeyondTheTimeoutFailsAsTimedOut) {
   // Nothing after the headers: the speed is 0 from the start.
   server.Set("/stall", Route{.Body = Pattern(100000), .FaultMode = Fault::Stall, .FaultAfter = 0});
   THttpRequest request;
-  request.SetTimeouts(40000, 1);
+  request.SetTimeouts(40000, 1000);
   QByteArray out;
   EXPECT_EQ(request.Get(Q(server.Url("/stall")), "", out), hrError);
   EXPECT_EQ(request.ExceptionStr(), "EWinInetException_12002");
   server.ReleaseStalls();
 }
 
-class ScriptedPrompt : public ICredentialsPrompt {
- public:
-  struct Answer {
-    bool SendAgain;
-    const char* User;
-    const char* Password;
-  };
-  explicit ScriptedPrompt(std::vector<Answer> answers) : FAnswers(std::move(answers)) {}
-  bool AskCredentials(int Status, const QString&, QString& User, QString& Password) override {
-    Statuses.push_back(Status);
-    if (Statuses.size() > FAnswers.size()) return false;
-    const Answer& a = FAnswers[Statuses.size() - 1];
-    User = a.User;
-    Password = a.Password;
-    return a.SendAgain;
-  }
-  std::vector<int> Statuses;
-
- private:
-  std::vector<Answer> FAnswers;
-};
+using transfer_test::ScriptedPrompt;
 
 TEST_F(RequestTest, ChallengeIsAnsweredByTheUrlOrThePrompt) {
   server.Set("/auth", Route{.Body = "secret page", .FaultMode = Fault::Challenge, .User = "ann", .Password = "p:w"});

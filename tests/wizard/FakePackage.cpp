@@ -4,7 +4,9 @@
 // application. Both roles append one line to the trace file the test names:
 //   install <mode of argv[0] in octal> <argv[0]> <arguments...>
 //   launched <argv[0]> <arguments...>
-// Fields are separated by tabs, so paths with blanks stay whole.
+// Fields are separated by tabs, so paths with blanks stay whole. With
+// FAKE_INSTALL_HOLD set, the installer waits (a minute at most) until the file
+// it names exists.
 
 #include <sys/stat.h>
 
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/Registry.h"
 
@@ -44,6 +48,11 @@ int main(int argc, char** argv) {
   struct stat info {};
   const int mode = ::stat(argv[0], &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
   AppendTrace(QStringList{QStringLiteral("install"), QString::number(mode, 8)} + args);
+
+  // A test that acts while the installation runs lets it end by creating this file.
+  if (const QString hold = Env("FAKE_INSTALL_HOLD"); !hold.isEmpty()) {
+    for (int i = 0; i < 6000 && !QFile::exists(hold); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   const QString installDir = Env("FAKE_INSTALL_DIR");
   const QString program = installDir + '/' + Env("FAKE_APP_EXE");

@@ -1,6 +1,7 @@
 // The download-and-install sequence against a loopback server and a small
 // package that plays installer and installed application.
 
+#include <httplib.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -13,12 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
-
-#include <httplib.h>
-
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "WizardFixture.h"
+#include "analytics/uGoogleAnalytics.h"
 #include "platform/Exception.h"
 #include "platform/WindowMessage.h"
 #include "transfer/TCancelButton.h"
@@ -68,6 +69,9 @@ class SequenceTest : public WizardTest {
     EXPECT_TRUE(TempPackageFiles().isEmpty());
     EXPECT_EQ(ExitCodes, std::vector<int>{0});
     EXPECT_TRUE(Warnings.isEmpty());
+    // The window went, and analytics got its short, bounded moment before the end.
+    EXPECT_TRUE(form.isHidden());
+    EXPECT_EQ(Tracker().WaitBudgets(), std::vector{TfmBaseMainForm::kAnalyticsGrace});
   }
 };
 
@@ -221,6 +225,7 @@ TEST_F(SequenceTest, UpdateModePostsTheCloseRequestOnlyToANumericHandle) {
     QFile::remove(TraceFile);
     ExitCodes.clear();
     Server.ClearRequests();
+    Tracker().Clear();
     TTestForm& form = MakeForm({"/update", Q(Server.Url("/update.exe")), "2.5.1", c.Handle});
     ASSERT_TRUE(form.UpdateMode());
 
@@ -318,6 +323,9 @@ TEST_F(SequenceTest, PackageThatFailsItsSignatureCheckIsDeletedAndNeverRuns) {
         << Warnings[0].toStdString();
     EXPECT_FALSE(Warnings[0].contains(kAntivirus));
     EXPECT_EQ(Tracker().Exceptions(), QStringList{c.Tag});
+    // A package that may not run is no successful download.
+    EXPECT_TRUE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_fail"));
+    EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
     EXPECT_TRUE(TraceLines("install").isEmpty());
     EXPECT_TRUE(TempPackageFiles().isEmpty());
     EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
@@ -337,4 +345,110 @@ TEST_F(SequenceTest, ASecondPinnedKeyVerifiesTheSamePackage) {
 
   EXPECT_EQ(ExitCodes, std::vector<int>{0});
   EXPECT_EQ(TraceLines("install").size(), 1);
+}
+
+TEST_F(SequenceTest, YesToExitWhileVerifyingOrInstallingDeletesThePackage) {
+  const std::string package = PackageBytes();
+  const std::string signature = SignatureOf(package);
+  // The fake installer waits until this file exists.
+  const QString installerMayEnd = Sandbox->filePath(QStringLiteral("installer may end"));
+  qputenv("FAKE_INSTALL_HOLD", QFile::encodeName(installerMayEnd));
+  for (const QString& state : {QStringLiteral("Verifying"), QStringLiteral("Installing")}) {
+    SCOPED_TRACE(state.toStdString());
+    QFile::remove(installerMayEnd);
+    QFile::remove(TraceFile);
+    ExitCodes.clear();
+    Questions.clear();
+    Server.ClearRequests();
+    // While "Verifying" is the state under test, the signature is held back.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = state != QLatin1String("Verifying");
+    const auto release = [&] {
+      {
+        std::lock_guard guard(lock);
+        released = true;
+      }
+      changed.notify_all();
+    };
+    Server.Set("/package", fixtures::Route{.Body = package});
+    Server.SetHandler("/package.minisig", [&](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock guard(lock);
+      changed.wait(guard, [&] { return released; });
+      res.set_content(signature, "text/plain");
+    });
+    TTestForm& form = MakeForm();
+    AgreeToBoth(form);
+    bool packageLeftAtEnd = true;
+    OnTerminate = [&] {
+      if (!ExitCodes.empty()) return;  // only the end that Yes asked for
+      packageLeftAtEnd = QFile::exists(form.PackageFiles.value(0));
+      // The real process is gone here; this one lets the held steps finish.
+      release();
+      QFile(installerMayEnd).open(QIODevice::WriteOnly);
+    };
+    Answers = {true};
+    When(
+        [&] {
+          if (state == QLatin1String("Verifying"))
+            return form.lbProgressMarguee->text() == state && Server.CountFor("/package.minisig") == 1;
+          return form.lbProgressMarguee->text() == state && !TraceLines("install").isEmpty();
+        },
+        [&] { form.close(); });
+
+    form.btDownloadClick();
+
+    EXPECT_EQ(Questions.value(0), kExitQuestion);
+    ASSERT_FALSE(ExitCodes.empty());
+    EXPECT_EQ(ExitCodes.front(), 0);
+    ASSERT_EQ(form.PackageFiles.size(), 1);
+    EXPECT_FALSE(packageLeftAtEnd) << form.PackageFiles.first().toStdString();
+    release();
+    OnTerminate = nullptr;
+    Form.reset();
+  }
+  qunsetenv("FAKE_INSTALL_HOLD");
+}
+
+namespace {
+
+// Puts a tracker in place of the recording one for one test, and back after it.
+class TTrackerSwap {
+ public:
+  explicit TTrackerSwap(std::unique_ptr<TAnalyticsTracker> tracker) : FSaved(SetAnalyticsTracker(std::move(tracker))) {}
+  ~TTrackerSwap() { SetAnalyticsTracker(std::move(FSaved)); }
+
+ private:
+  std::unique_ptr<TAnalyticsTracker> FSaved;
+};
+
+}  // namespace
+
+TEST_F(SequenceTest, TheSuccessEventReachesTheCollectorBeforeTheProcessEnds) {
+  Server.Set("/collect", {});
+  // The real tracker, posting to this server. Its idle look at the queue is
+  // put off for an hour: only the wake-up on a new hit and the wait at the
+  // end can bring the event in time.
+  TTrackerOptions options;
+  options.CollectionHost = QStringLiteral("127.0.0.1:%1").arg(Server.Port());
+  options.Send.IdleInterval = std::chrono::hours(1);
+  const TTrackerIdentity identity{QStringLiteral("UA-1234-5"),         QStringLiteral("0000ABCD"),
+                                  QStringLiteral("test_code"),         QStringLiteral("Test mini-installer"),
+                                  QStringLiteral("Corvane Test"),      QStringLiteral("1.0.0 (Build: 1)"),
+                                  QStringLiteral("http://site.test/"), QStringLiteral("1.0.0.1")};
+  TTrackerSwap swap(std::make_unique<TGoogleAnalyticTracker>(identity, options));
+  ServePackage("/package");
+  TTestForm& form = MakeForm();
+  AgreeToBoth(form);
+  // The fake installer is quick: the end follows the event by milliseconds.
+  bool arrivedBeforeEnd = false;
+  OnTerminate = [&] {
+    for (const auto& hit : Server.RequestsFor("/collect"))
+      if (hit.Target.find("el=User_downloaded_TW_success") != std::string::npos) arrivedBeforeEnd = true;
+  };
+
+  form.btDownloadClick();
+
+  EXPECT_EQ(ExitCodes, std::vector<int>{0});
+  EXPECT_TRUE(arrivedBeforeEnd);
 }

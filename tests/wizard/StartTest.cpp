@@ -12,9 +12,11 @@
 
 #include "WizardFixture.h"
 #include "app/uMain.h"
+#include "content/uAddsDownloader.h"
 #include "diagnostics/uMachineToken.h"
 #include "platform/Exception.h"
 #include "profile/uConstants.h"
+#include "wizard/uApplication.h"
 #include "wizard/uBalloonHint.h"
 #include "wizard/uWebLink.h"
 
@@ -45,7 +47,7 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     EXPECT_EQ(form.UpdateMode(), c.UpdateMode);
     const QString title = c.UpdateMode ? "Update - " + name : name + " Installation";
     EXPECT_EQ(form.windowTitle(), title);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
+    EXPECT_EQ(TApplication::Title(), title);
     EXPECT_EQ(form.pcTop->currentWidget(), c.UpdateMode ? form.tsUpdate : form.tsMain);
     EXPECT_EQ(form.pcBottom->currentWidget(), c.UpdateMode ? form.tsUpdateBottom : form.tsInput);
     EXPECT_EQ(form.width(), 534);
@@ -57,6 +59,29 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     EXPECT_EQ(Tracker().ClientId(), GetMachineClientToken());
     EXPECT_TRUE(Tracker().HasEvent(atOpen, QStringLiteral("Mini Installer")));
     Form.reset();
+  }
+}
+
+TEST_F(WizardTest, AdFetchesStartOnceTheWindowHasBeenPaintedNotBefore) {
+  const std::string zone = "/www/delivery/afr.php";
+  const int running = AddsDownloader()->RunningFetches();
+  Form = TfmBaseMainForm::Create<TTestForm>(QStringList{QStringLiteral("QuaylineManagerSetup")}, DefaultValues());
+  EXPECT_EQ(AddsDownloader()->RunningFetches(), running) << "fetches started before the window showed";
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CountFor(zone) >= 10; }, 10000))
+      << Server.CountFor(zone) << " of the ten ad fetches after the first paint";
+}
+
+TEST_F(WizardTest, WithoutACobrandedLogoTheThreeLogoImagesShowTheBuiltInPicture) {
+  TTestForm& form = MakeForm();
+  const QImage welcome(QStringLiteral(":/WELCOME"));
+  ASSERT_FALSE(welcome.isNull());
+  for (QLabel* image : {form.iMainLogo, form.iLogoProgress, form.Image2}) {
+    SCOPED_TRACE(image->objectName().toStdString());
+    const QImage shown = image->pixmap().toImage();
+    EXPECT_EQ(shown.size(), welcome.size());
+    EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) == welcome.convertToFormat(QImage::Format_ARGB32));
   }
 }
 

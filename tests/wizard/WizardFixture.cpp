@@ -32,8 +32,20 @@ void TRecordingTracker::SendException(const QString& message) {
   FExceptions << message;
 }
 
+bool TRecordingTracker::WaitUntilSent(std::chrono::milliseconds budget) {
+  std::lock_guard guard(FLock);
+  FWaitBudgets.push_back(budget);
+  return true;
+}
+
+std::vector<std::chrono::milliseconds> TRecordingTracker::WaitBudgets() const {
+  std::lock_guard guard(FLock);
+  return FWaitBudgets;
+}
+
 void TRecordingTracker::Clear() {
   std::lock_guard guard(FLock);
+  FWaitBudgets.clear();
   FClientId.clear();
   FEvents.clear();
   FCrashes.clear();
@@ -111,6 +123,7 @@ void WizardTest::SetUp() {
   qputenv("FAKE_APP_ID", DefaultValues().AppId.toUtf8());
   qputenv("FAKE_REGISTER", "1");
   qputenv("FAKE_EXIT_CODE", "0");
+  qunsetenv("FAKE_INSTALL_HOLD");
 
   SetYesNoHandler([this](QWidget*, const QString& text) {
     Questions << text;
@@ -178,8 +191,9 @@ std::string WizardTest::SignatureOf(const std::string& bytes, bool byOtherKey) c
   EXPECT_TRUE(WriteFile(file + ".tmp", QByteArray::fromStdString(bytes)));
   QFile::remove(file);
   QFile::rename(file + ".tmp", file);
-  const auto signature = publishers.Workspace.Sign(
-      file, (byOtherKey ? publishers.Other : publishers.Pinned)->SecretFile, false, QStringLiteral("test package"), error);
+  const auto signature =
+      publishers.Workspace.Sign(file, (byOtherKey ? publishers.Other : publishers.Pinned)->SecretFile, false,
+                                QStringLiteral("test package"), error);
   EXPECT_TRUE(signature.has_value()) << error.toStdString();
   return signature ? signature->toStdString() : std::string();
 }

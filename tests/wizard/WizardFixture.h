@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ class TRecordingTracker : public TAnalyticsTracker {
   void SendEvent(TActionTypes action, const QString& label) override;
   void SendCrash(const QString& message) override;
   void SendException(const QString& message) override;
+  // Records the budget and answers at once: nothing here waits to be sent.
+  bool WaitUntilSent(std::chrono::milliseconds budget) override;
 
   void Clear();
   QString ClientId() const;
@@ -84,9 +87,11 @@ class TRecordingTracker : public TAnalyticsTracker {
   QStringList Crashes() const;
   QStringList Exceptions() const;
   bool HasEvent(TActionTypes action, const QString& label) const;
+  std::vector<std::chrono::milliseconds> WaitBudgets() const;
 
  private:
   mutable std::mutex FLock;
+  std::vector<std::chrono::milliseconds> FWaitBudgets;
   QString FClientId;
   std::vector<std::pair<TActionTypes, QString>> FEvents;
   QStringList FCrashes;

@@ -198,12 +198,18 @@ QByteArray BuildCobrandingXml(const QString& Name, const QString& Id, const QStr
 
 int RunCobrand(const QStringList& args, QTextStream& out, QTextStream& err) {
   int code = kExitUsage;
-  if (!args.isEmpty() && args[0] == QLatin1String("stamp"))
+  const QString command = args.isEmpty() ? QString() : args[0];
+  if (command == QLatin1String("stamp")) {
     code = Stamp(args.mid(1), out, err);
-  else if (!args.isEmpty() && args[0] == QLatin1String("show"))
+  } else if (command == QLatin1String("show")) {
     code = Show(args.mid(1), out, err);
-  else
+  } else if (args.size() == 1 && (command == QLatin1String("--help") || command == QLatin1String("-h"))) {
+    // Asked for, the usage is the answer, not a complaint.
+    out << kUsage;
+    code = kExitOk;
+  } else {
     err << kUsage;
+  }
   out.flush();
   err.flush();
   return code;

@@ -19,7 +19,7 @@ inline constexpr int kExitFailed = 1;  // a file could not be read or written
 QByteArray BuildCobrandingXml(const QString& Name, const QString& Id, const QString& Url, const QByteArray& Logo);
 
 // args without the program name: "stamp --in F --out F --name N --id I [--url U]
-// [--logo PNG]" or "show F".
+// [--logo PNG]", "show F", or "--help" (the usage on out, exit code 0).
 int RunCobrand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 }  // namespace cobrand

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Start-up to the first shown window: builds the wizard (release, sandbox
+# profile) and a bare Qt window, starts a private Xvfb and times both in pairs
+# (StartupBench.cpp): once with no ad server and once with one that never
+# answers. Extra arguments go to the program, e.g. --pairs 21.
+#
+# The Windows edition joins when its build exists (WIN_BUILD_DIR, default
+# build/windows): its wizard against a bare Win32 window of the same size,
+# both under Wine, in the same run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/lib/ccache.sh"
+source "$root/scripts/lib/drive_wizard.sh"
+tw_require_tools Xvfb
+
+build=${BUILD_DIR:-$root/build/bench}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
+  >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j2 --target QuaylineManagerSetup bare_qt_window startup_bench
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tw-startup.XXXXXX")
+trap 'tw_xvfb_stop; rm -rf "$work"' EXIT
+tw_xvfb_start "$work"
+# The programs' own folders: runtime files and the wizard's temporary copy.
+mkdir -m 700 "$work/runtime" "$work/temp"
+export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/temp
+
+editions=(--edition Linux "$build/app/QuaylineManagerSetup" "$build/bench/startup/bare_qt_window")
+win=${WIN_BUILD_DIR:-$root/build/windows}
+if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/bare_win32_window.exe" ]; then
+  editions+=(--edition Windows "$win/app/QuaylineManagerSetup.exe" "$win/bench/startup/bare_win32_window.exe"
+    --launcher wine64)
+fi
+
+if ! "$build/bench/startup/startup_bench" "${editions[@]}" "$@" 2>"$work/programs.log"; then
+  echo "== what the programs wrote (last lines)"
+  tail -n 20 "$work/programs.log"
+  exit 1
+fi

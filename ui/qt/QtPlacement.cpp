@@ -1,0 +1,32 @@
+#include "ui/qt/QtPlacement.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+void CentreOnScreen(QWidget& AWindow) {
+  const QScreen* screen = AWindow.screen();
+  if (!screen) return;
+  // A window that has never shown has no frame yet: its client area stands for it.
+  const QRect area = screen->availableGeometry();
+  const QSize frame = AWindow.frameGeometry().size();
+  AWindow.move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}
+
+void CentreOnWindow(QWidget& AWindow, QWidget& AMain) {
+  // The window's frame does not exist before it shows, so it is taken to be
+  // the same as the main window's.
+  const QRect main = AMain.geometry();
+  const QPoint frameOffset = main.topLeft() - AMain.frameGeometry().topLeft();
+  QPoint topLeft(main.x() + (main.width() - AWindow.width()) / 2, main.y() + (main.height() - AWindow.height()) / 2);
+  topLeft -= frameOffset;
+  if (const QScreen* screen = AMain.screen()) {
+    const QRect area = screen->availableGeometry();
+    topLeft.setX(std::max(topLeft.x(), area.left()));
+    topLeft.setY(std::max(topLeft.y(), area.top()));
+  }
+  AWindow.move(topLeft);
+  AWindow.winId();
+  if (AWindow.windowHandle() && AMain.windowHandle()) AWindow.windowHandle()->setTransientParent(AMain.windowHandle());
+}
