@@ -2,10 +2,15 @@
 // its XML body and Base64 logo. The first byte says what the rest is.
 //  even: a setup file as found. The block found must be exactly the bytes
 //        between the last two markers, and on no block the body is untouched.
+//        With the first byte 2 modulo 4 the file goes on in bytes no marker
+//        holds, so that the border between the search's last two reads falls
+//        (first byte / 4) bytes before the end of the input: files of a few
+//        kilobytes never reach a second read otherwise.
 //  odd:  what a reseller hands the co-branding tool (NUL-separated: the setup
 //        file, name, id, address, logo). Whatever the tool accepts and appends
 //        must read back as the very same values.
 #include <QBuffer>
+#include <algorithm>
 
 #include "content/uInstallerCobranding.h"
 #include "fuzz/FuzzSupport.h"
@@ -79,12 +84,20 @@ void CheckToolRoundTrip(const QByteArray& input) {
   FUZZ_CHECK(cobranding.AboutLogo().pos() == 0);
 }
 
+QByteArray WithReadBorderAt(QByteArray file, qsizetype fromEnd) {
+  const qsizetype border = std::max<qsizetype>(0, file.size() - fromEnd);
+  file.resize(border + TInstallerCobranding::SearchReadSize, '\0');
+  return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const QByteArray rest = InputBytes(data + 1, size - 1);
-  if (data[0] % 2 == 0)
+  if (data[0] % 4 == 2)
+    CheckSetupFile(WithReadBorderAt(rest, data[0] / 4));
+  else if (data[0] % 2 == 0)
     CheckSetupFile(rest);
   else
     CheckToolRoundTrip(rest);

@@ -40,6 +40,10 @@ image() { printf '\177ELF\2\1\1'; head -c "$1" /dev/zero | tr '\0' 'x'; printf '
 { printf 0; image 20; printf '%s<?xml version="1.0" encoding="ISO-8859-1"?><cobranding><cobrand_id>7</cobrand_id><company_name>\351t\351</company_name><other/></cobranding>%s' "$marker" "$marker"; } |
   seed cobranding latin1-body
 { printf 0; printf '%s<Cobranding><company_name>x</company_name></Cobranding>%s' "$marker" "$marker"; } | seed cobranding wrong-root
+# "2" puts the border between the search's last two reads 12 bytes before the
+# end (inside the closing marker); "\226" 37 bytes before it (inside the opening one).
+{ printf 2; image 100; printf '%s%s%s' "$marker" "$body" "$marker"; } | seed cobranding closing-marker-across-reads
+{ printf '\226'; image 100; printf '%s<cobranding/>%s' "$marker" "$marker"; } | seed cobranding opening-marker-across-reads
 { printf 1; image 40; printf '\0Partner Ltd\0P-1001\0https://partner.example/\0'; printf '%s' "$logo_b64" | base64 -d; } |
   seed cobranding tool-round-trip
 { printf 1; image 10; printf '\0  Blanks & <Markup>\0id\0\0'; } | seed cobranding tool-no-logo
