@@ -68,12 +68,6 @@ TCurlUrl BuildCurlUrl(const TRequestTarget& Target) {
   }
   const QByteArray scheme = Target.Secure ? "https" : "http";
   const QByteArray host = Target.Host.toUtf8();
-  // The library reads the name as a C string: a NUL would send the request to
-  // the host named in front of it.
-  if (host.contains('\0')) {
-    result.ErrorCode = WinInetError::NameNotResolved;
-    return result;
-  }
   const qsizetype query = Target.Path.indexOf(QLatin1Char('?'));
   const QByteArray path = EscapeUnsafe((query < 0 ? Target.Path : Target.Path.left(query)).toUtf8());
   const QByteArray queryText = query < 0 ? QByteArray() : EscapeUnsafe(Target.Path.mid(query + 1).toUtf8());
