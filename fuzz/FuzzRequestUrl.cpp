@@ -6,15 +6,19 @@
 // opens a fragment in any URL): no text of the URL sends a request elsewhere.
 // A built URL it cannot read at all must owe that to a host that is no name.
 // (A host name may stay non-ASCII: the library turns it into its ASCII form.)
+// The package's signature is asked of the same server, in the same way, with
+// ".minisig" added to the path in front of any query or fragment.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
 
 #include "fuzz/FuzzSupport.h"
 #include "transfer/uRequestTarget.h"
+#include "transfer/uTransferRules.h"
 #include "transfer/uWinInetUtils.h"
 
 namespace {
@@ -124,11 +128,25 @@ void CheckTarget(const QString& url) {
              (query < 0 ? QByteArray() : sent.mid(query + 1)));
 }
 
+void CheckSignatureAddress(const QString& url) {
+  const TRequestTarget package = MakeRequestTarget(url);
+  const TRequestTarget signature = MakeRequestTarget(QString::fromStdString(SignatureAddress(url.toStdString())));
+  FUZZ_CHECK(signature.Secure == package.Secure && signature.Port == package.Port);
+  FUZZ_CHECK(signature.Host == package.Host);
+  FUZZ_CHECK(signature.User == package.User && signature.Password == package.Password);
+  QString path = package.Path;
+  const qsizetype query = path.indexOf(QLatin1Char('?')), fragment = path.indexOf(QLatin1Char('#'));
+  const qsizetype end = query < 0 ? fragment : fragment < 0 ? query : std::min(query, fragment);
+  path.insert(end < 0 ? path.size() : end, QLatin1String(".minisig"));
+  FUZZ_CHECK(signature.Path == path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QString url = QString::fromUtf8(InputBytes(data, size));
   CheckSplit(url);
   CheckTarget(url);
+  CheckSignatureAddress(url);
   return 0;
 }
