@@ -20,8 +20,8 @@ constexpr qint64 kWindowSize = 1024;
 // The windows are read many at a time, from the end, so that a file without a
 // block (read to its start) costs a few large reads rather than a seek and a
 // read per window. Pieces end on window borders.
-constexpr qint64 kWindowsPerPiece = 256;
-constexpr qint64 kPieceSize = kWindowSize * kWindowsPerPiece;
+constexpr qint64 kPieceSize = TInstallerCobranding::SearchReadSize;
+static_assert(kPieceSize % kWindowSize == 0);
 
 // The running image itself, even when the file it started from was renamed.
 const QString kOwnExecutable = QStringLiteral("/proc/self/exe");

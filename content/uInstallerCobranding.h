@@ -28,6 +28,9 @@ class TInstallerCobranding {
   // The body between the last two markers of ASource, read backwards in
   // windows of 1,024 bytes; false (ABody untouched) when there is none.
   static bool FindCobrandingBlock(QIODevice& ASource, QByteArray& ABody);
+  // How much of the file the search reads at once, counted from its end: a
+  // marker or a body may straddle the border between two reads.
+  static constexpr qint64 SearchReadSize = 256 * 1024;
   // Sets the fields a block's XML body names; a body that is not well-formed
   // sets none. Never raises.
   void ParseCobrandingXml(const QByteArray& ABody);

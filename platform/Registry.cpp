@@ -31,6 +31,7 @@ struct TSection {
 };
 
 struct THive {
+  bool Utf16 = false;             // read from UTF-16, and written back the same way
   std::vector<QString> Preamble;  // lines before the first section, header excluded
   std::vector<TSection> Sections;
 
@@ -87,9 +88,11 @@ TEntry ParseEntry(const QString& line) {
   return entry;
 }
 
+bool IsUtf16(const QByteArray& bytes) { return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"); }
+
 QString DecodeText(const QByteArray& bytes) {
   // Registry editors save UTF-16 with a byte-order mark; ours writes UTF-8.
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+  if (IsUtf16(bytes)) {
     auto decoder = QStringDecoder(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
@@ -104,8 +107,10 @@ QString DecodeText(const QByteArray& bytes) {
 std::optional<THive> LoadHive(const QString& hivePath) {
   QFile file(hivePath);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QStringList lines = DecodeText(file.readAll()).split(QLatin1Char('\n'));
+  const QByteArray bytes = file.readAll();
+  const QStringList lines = DecodeText(bytes).split(QLatin1Char('\n'));
   THive hive;
+  hive.Utf16 = IsUtf16(bytes);
   bool headerSeen = false;
   TSection* current = nullptr;
   for (QString line : lines) {
@@ -139,7 +144,16 @@ QByteArray Serialize(const THive& hive) {
     text += QStringLiteral("\n[") + section.Key + QStringLiteral("]\n");
     for (const TEntry& e : section.Entries) text += e.RawText + QLatin1Char('\n');
   }
-  return text.toUtf8();
+  if (!hive.Utf16) return text.toUtf8();
+  // UTF-8 cannot carry an unpaired surrogate, which a value of an editor's
+  // UTF-16 file may hold: that file keeps its encoding, unit for unit.
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.reserve(2 + text.size() * 2);
+  for (const QChar c : text) {
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
 }
 
 const TEntry* FindValue(const TSection& section, const QString& valueName) {
@@ -200,6 +214,10 @@ bool RegistryKeyExists(const QString& keyPath, const QString& hivePath) {
 
 bool WriteRegistryString(const QString& keyPath, const QString& valueName, const QString& value,
                          const QString& hivePath) {
+  // The format holds one value to a line and has no escape for a line break: a
+  // text holding one would not read back, and could forge lines of other keys.
+  for (const QString* text : {&keyPath, &valueName, &value})
+    if (text->contains(QLatin1Char('\n'))) return false;
   THive hive;
   if (QFileInfo::exists(hivePath)) {
     auto loaded = LoadHive(hivePath);

@@ -17,6 +17,7 @@ bool ReadRegistryString(const QString& keyPath, const QString& valueName, QStrin
 bool RegistryKeyExists(const QString& keyPath, const QString& hivePath = RegistryFilePath());
 
 // Writes (adds or replaces) a string value, creating the hive and the key as
-// needed; the file is replaced atomically. Used by the sample installer.
+// needed; the file is replaced atomically. Used by the sample installer. False,
+// with the file untouched, for a key, name or value that holds a line break.
 bool WriteRegistryString(const QString& keyPath, const QString& valueName, const QString& value,
                          const QString& hivePath = RegistryFilePath());

@@ -16,6 +16,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
   libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev googletest
   wine wine64 dpkg-dev xz-utils
+  clang libclang-rt-14-dev
 )
 
 # Debian builds cpp-httplib as a shared library whose header only declares;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: a plain build, then the address/undefined
-# sanitizer build, then the thread sanitizer build of the threaded suites; then
-# the Windows edition: the x86_64 cross build with its suites under wine64,
+# sanitizer build, then the thread sanitizer build of the threaded suites, then
+# the fuzz targets (clang): their seeds and kept findings, and a brief run each;
+# then the Windows edition: the x86_64 cross build with its suites under wine64,
 # and the i686 cross build of the same targets, compiled only (there is no
 # 32-bit Wine on these machines); last, the README's run command in a fresh
 # clone of the committed HEAD.
@@ -32,6 +33,8 @@ mkdir -p build
 suite build/test "" -DCMAKE_BUILD_TYPE=Debug
 suite build/asan "" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address -DTW_BUILD_BENCH=OFF
 suite build/tsan threaded -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUILD_BENCH=OFF
+suite build/fuzz "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTW_FUZZ=ON -DTW_FUZZ_SECONDS=10
 suite build/win64 "" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 build build/win32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake
 echo "== the run command in a fresh clone"

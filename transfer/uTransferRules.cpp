@@ -30,9 +30,13 @@ int RetryPauseMs(const TRetryPauses& pauses, int failuresWithoutProgress) {
 bool IsRealProgress(std::int64_t received, std::int64_t bestBefore) { return received > bestBefore; }
 
 std::string SignatureAddress(const std::string& packageUrl) {
+  // The path begins at the first "/" behind the scheme, where the request
+  // splits the address: a "?" or "#" in front of it (in a password, say) opens
+  // no query, and without a path the name ".minisig" must not join the host's.
   const std::size_t scheme = packageUrl.find("://");
-  const std::size_t from = scheme == std::string::npos ? 0 : scheme + 3;
-  std::size_t end = packageUrl.find_first_of("?#", from);
+  const std::size_t path = packageUrl.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (path == std::string::npos) return packageUrl + "/.minisig";
+  std::size_t end = packageUrl.find_first_of("?#", path);
   if (end == std::string::npos) end = packageUrl.size();
   return packageUrl.substr(0, end) + ".minisig" + packageUrl.substr(end);
 }

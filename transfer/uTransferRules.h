@@ -37,5 +37,6 @@ int RetryPauseMs(const TRetryPauses& pauses, int failuresWithoutProgress);
 bool IsRealProgress(std::int64_t received, std::int64_t bestBefore);
 
 // The address of a package's detached signature: ".minisig" added to the
-// path, before any query or fragment.
+// path (the request's: from the first "/" behind the scheme; "/" when there is
+// none), before any query or fragment.
 std::string SignatureAddress(const std::string& packageUrl);

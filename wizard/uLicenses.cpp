@@ -124,21 +124,6 @@ QString LoadResourceText(const QString& AResName) {
   return joined;
 }
 
-QString ReplaceAllOccurrences(const QString& ASource, const QString& APattern, const QString& AReplacement) {
-  // QString::replace with an empty pattern would insert between every character.
-  if (APattern.isEmpty()) return ASource;
-  QString result;
-  qsizetype from = 0;
-  for (qsizetype at = ASource.indexOf(APattern, 0, Qt::CaseSensitive); at >= 0;
-       at = ASource.indexOf(APattern, from, Qt::CaseSensitive)) {
-    result += QStringView(ASource).mid(from, at - from);
-    result += AReplacement;
-    from = at + APattern.size();
-  }
-  result += QStringView(ASource).mid(from);
-  return result;
-}
-
 TAgreementForm::TAgreementForm(QObject* AOwner) : QObject(AOwner), FForm(std::make_unique<QDialog>()) {
   QDialog& form = *FForm;
   form.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -183,10 +168,7 @@ TAgreementForm::~TAgreementForm() = default;
 void TAgreementForm::ShowAgreement(const QString& ACaption, const QString& AText) {
   TAgreementForm viewer(nullptr);
   viewer.FForm->setWindowTitle(ACaption);
-  QString text = ReplaceAllOccurrences(AText, QStringLiteral("<br/> "), QStringLiteral("\r\n"));
-  text = ReplaceAllOccurrences(text, QStringLiteral("<p>"), QStringLiteral("\r\n\r\n"));
-  text = ReplaceAllOccurrences(text, QStringLiteral("</p>"), QString());
-  viewer.FMemo->setPlainText(text);
+  viewer.FMemo->setPlainText(AgreementPlainText(AText));
   if (gPresenter)
     gPresenter(viewer);
   else

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "wizard/uAgreementText.h"
+
 class QDialog;
 class QPlainTextEdit;
 
@@ -22,11 +24,6 @@ extern QString ServiceLevelAgreementText;
 // The built-in resource's text, each of its lines followed by CR LF. A byte-order
 // mark chooses the encoding, else the system code page. Raises EResNotFound.
 QString LoadResourceText(const QString& AResName);
-
-// ASource with every occurrence of APattern replaced, searched left to right and
-// case-sensitively, going on behind each match (matches never overlap). An empty
-// pattern leaves the text as it is.
-QString ReplaceAllOccurrences(const QString& ASource, const QString& APattern, const QString& AReplacement);
 
 // The viewer window: a resizable read-only text with "OK" at the bottom right.
 class TAgreementForm : public QObject {

@@ -75,6 +75,28 @@ TEST(Registry, AnEditorsFileIsReadAndKeptWhenAValueIsAdded) {
   EXPECT_EQ(value, "yes");
 }
 
+TEST(Registry, AnEditorsUtf16FileStaysUtf16AndKeepsEveryOtherValueUnitForUnit) {
+  TTestFolder folder;
+  const QString hive = folder.File("editor.reg");
+  // An unpaired surrogate, which a value may hold on Windows and UTF-8 cannot carry.
+  const QString odd = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("z \u00e9");
+  const QString text =
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Odd\"=\"" + odd +
+      "\"\r\n";
+  QByteArray utf16("\xFF\xFE", 2);
+  for (const QChar c : text)
+    utf16.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+  WriteFile(hive, utf16);
+
+  ASSERT_TRUE(WriteRegistryString(kKey, "Inno Setup: App Path", "/opt/app", hive));
+  EXPECT_TRUE(folder.Read("editor.reg").startsWith(QByteArray("\xFF\xFEW\0i\0", 6))) << "rewritten in another encoding";
+  QString value;
+  ASSERT_TRUE(ReadRegistryString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other", "Odd", value, hive));
+  EXPECT_EQ(value, odd);
+  ASSERT_TRUE(ReadRegistryString(kKey, "Inno Setup: App Path", value, hive));
+  EXPECT_EQ(value, "/opt/app");
+}
+
 TEST(Registry, MissingOrForeignFilesReadNothingAndAreNotOverwritten) {
   TTestFolder folder;
   QString value = "untouched";
@@ -87,6 +109,24 @@ TEST(Registry, MissingOrForeignFilesReadNothingAndAreNotOverwritten) {
   EXPECT_FALSE(WriteRegistryString(kKey, "Inno Setup: App Path", "/y", folder.File("foreign.reg")));
   EXPECT_EQ(folder.Read("foreign.reg"), foreign);
   EXPECT_EQ(value, "untouched");
+}
+
+TEST(Registry, ATextWithALineBreakIsRefusedAndCannotForgeAnotherKey) {
+  TTestFolder folder;
+  const QString hive = folder.File("registry.reg");
+  ASSERT_TRUE(WriteRegistryString(kKey, "Inno Setup: App Path", "/opt/app", hive));
+  const QByteArray before = folder.Read("registry.reg");
+  const QString forgedKey = QStringLiteral("HKEY_LOCAL_MACHINE\\Forged");
+  const QString forgedLines = "\n[" + forgedKey + "]\n\"Inno Setup: App Path\"=\"/tmp/evil";
+  const struct {
+    QString Key, Name, Value;
+  } cases[] = {
+      {kKey, "Other", "x\"" + forgedLines}, {kKey + "]" + forgedLines, "Path", "v"}, {kKey, "Path" + forgedLines, "v"}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WriteRegistryString(c.Key, c.Name, c.Value, hive)) << c.Name.toStdString();
+    EXPECT_EQ(folder.Read("registry.reg"), before);
+    EXPECT_FALSE(RegistryKeyExists(forgedKey, hive));
+  }
 }
 
 TEST(Registry, HivePathComesFromTheEnvironment) {

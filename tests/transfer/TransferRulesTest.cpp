@@ -65,6 +65,9 @@ TEST(TransferRules, SignatureAddressGoesBeforeQueryAndFragment) {
       {"https://dl.example/Setup.exe?token=a.b&v=2", "https://dl.example/Setup.exe.minisig?token=a.b&v=2"},
       {"http://h:8080/d/Setup.exe#part", "http://h:8080/d/Setup.exe.minisig#part"},
       {"http://h/Setup.exe?x=1#y?z", "http://h/Setup.exe.minisig?x=1#y?z"},
+      // The same server asked in the same way, whatever stands in front of the path.
+      {"https://user:p?ss@dl.example/Setup.exe", "https://user:p?ss@dl.example/Setup.exe.minisig"},
+      {"https://dl.example", "https://dl.example/.minisig"},
   };
   for (const auto& [package, signature] : cases) EXPECT_EQ(SignatureAddress(package), signature);
 }

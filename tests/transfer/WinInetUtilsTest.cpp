@@ -79,6 +79,10 @@ TEST(RequestTarget, UrlKeepsQueryAsWrittenAndRejectsHostsThatAreNoNames) {
   // Without a '/', the query is part of the host and the request cannot go out.
   EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://example.test?x=1")).ErrorCode, WinInetError::NameNotResolved);
   EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http:///path")).ErrorCode, WinInetError::InvalidUrl);
+  // The library reads the name as a C string: a NUL must not leave the name in front of it.
+  const QString nul(1, QChar(0));
+  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://other.test" + nul + ".example.test/x")).ErrorCode,
+            WinInetError::InvalidUrl);
 }
 
 TEST(WinInetError, RaiseRecordsThePerThreadCodeAndTrimmedText) {

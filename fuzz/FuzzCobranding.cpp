@@ -1,0 +1,105 @@
+// The co-branding block: the search over a whole setup file and the reading of
+// its XML body and Base64 logo. The first byte says what the rest is.
+//  even: a setup file as found. The block found must be exactly the bytes
+//        between the last two markers, and on no block the body is untouched.
+//        With the first byte 2 modulo 4 the file goes on in bytes no marker
+//        holds, so that the border between the search's last two reads falls
+//        (first byte / 4) bytes before the end of the input: files of a few
+//        kilobytes never reach a second read otherwise.
+//  odd:  what a reseller hands the co-branding tool (NUL-separated: the setup
+//        file, name, id, address, logo). Whatever the tool accepts and appends
+//        must read back as the very same values.
+#include <QBuffer>
+#include <algorithm>
+
+#include "content/uInstallerCobranding.h"
+#include "fuzz/FuzzSupport.h"
+#include "tools/cobrand/CobrandTool.h"
+
+namespace {
+
+QByteArray BodyBetweenLastTwoMarkers(const QByteArray& file, bool& found) {
+  const QByteArray marker = CobrandingMarker();
+  const qsizetype closing = file.lastIndexOf(marker);
+  // A negative start would count from the end.
+  const qsizetype opening = closing > 0 ? file.lastIndexOf(marker, closing - 1) : -1;
+  const qsizetype bodyStart = opening + marker.size();
+  found = opening >= 0 && bodyStart < closing;
+  return found ? file.mid(bodyStart, closing - bodyStart) : QByteArray();
+}
+
+QByteArray Search(const QByteArray& file, bool& found) {
+  QByteArray copy = file;
+  QBuffer source(&copy);
+  source.open(QIODevice::ReadOnly);
+  QByteArray body = QByteArrayLiteral("untouched");
+  found = TInstallerCobranding::FindCobrandingBlock(source, body);
+  if (!found) FUZZ_CHECK(body == "untouched");
+  return body;
+}
+
+void CheckSetupFile(const QByteArray& file) {
+  bool expected = false;
+  const QByteArray expectedBody = BodyBetweenLastTwoMarkers(file, expected);
+  bool found = false;
+  const QByteArray body = Search(file, found);
+  FUZZ_CHECK(found == expected);
+  if (!found) return;
+  FUZZ_CHECK(body == expectedBody);
+
+  TInstallerCobranding cobranding{TInstallerCobranding::TEmpty{}};
+  cobranding.ParseCobrandingXml(body);
+  // Whoever shows the logo reads it from the start.
+  FUZZ_CHECK(cobranding.AboutLogo().pos() == 0);
+}
+
+// The values XML 1.0 can carry so that a reader gives them back unchanged.
+bool IsCarriable(const QString& value) {
+  for (const char32_t c : value.toUcs4())
+    if ((c < 0x20 && c != '\t') || c == 0xFFFE || c == 0xFFFF) return false;
+  return true;
+}
+
+void CheckToolRoundTrip(const QByteArray& input) {
+  const QList<QByteArray> fields = SplitFields(input, 5);
+  const QString name = QString::fromUtf8(fields[1]);
+  const QString id = QString::fromUtf8(fields[2]);
+  const QString url = QString::fromUtf8(fields[3]);
+  const QByteArray& logo = fields[4];
+  const QByteArray marker = CobrandingMarker();
+  for (const QString& value : {name, id, url})
+    if (!IsCarriable(value) || value.toUtf8().contains(marker)) return;
+  const QByteArray body = cobrand::BuildCobrandingXml(name, id, url, logo);
+  if (body.isEmpty() || body.contains(marker)) return;
+
+  bool found = false;
+  FUZZ_CHECK(Search(fields[0] + marker + body + marker, found) == body);
+  FUZZ_CHECK(found);
+  TInstallerCobranding cobranding{TInstallerCobranding::TEmpty{}};
+  cobranding.ParseCobrandingXml(body);
+  FUZZ_CHECK(cobranding.CompanyName() == name);
+  FUZZ_CHECK(cobranding.CobranderId() == id);
+  FUZZ_CHECK(cobranding.CompanyUrl() == url);
+  FUZZ_CHECK(cobranding.AboutLogo().data() == logo);
+  FUZZ_CHECK(cobranding.AboutLogo().pos() == 0);
+}
+
+QByteArray WithReadBorderAt(QByteArray file, qsizetype fromEnd) {
+  const qsizetype border = std::max<qsizetype>(0, file.size() - fromEnd);
+  file.resize(border + TInstallerCobranding::SearchReadSize, '\0');
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const QByteArray rest = InputBytes(data + 1, size - 1);
+  if (data[0] % 4 == 2)
+    CheckSetupFile(WithReadBorderAt(rest, data[0] / 4));
+  else if (data[0] % 2 == 0)
+    CheckSetupFile(rest);
+  else
+    CheckToolRoundTrip(rest);
+  return 0;
+}
