@@ -18,6 +18,10 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 16384;
+// What one receive from the socket may take. The chunks handed on stay
+// kReadChunk; a larger receive only saves a poll and a receive per chunk,
+// which were most of the request's own cost next to writing the file.
+constexpr long kReceiveBuffer = 512 * 1024;
 // Every abort also wakes the wait it ends; the poll only bounds how late a
 // caller's own flag, raised without one, is seen.
 constexpr int kPollMilliseconds = 250;
@@ -313,7 +317,7 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 30L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeoutMs));
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(kReadChunk));
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Handles::OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &h);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Handles::OnBody);

@@ -1,8 +1,12 @@
 // Serves a large generated file from a loopback server in a child process and
-// downloads it twice to the same folder: once with `curl -o`, once with
+// downloads it in pairs to the same folder: once with `curl -o`, once with
 // TDownloader while a 10 ms timer watches the UI thread's event loop. Prints
-// both throughputs, their ratio, the peak resident memory of each downloader
-// and the longest gap between timer ticks. Not a test: nothing is asserted.
+// both throughputs and their ratio per pair, the medians and the median of the
+// per-pair ratios, the peak resident memory of each downloader and the longest
+// gap between timer ticks. Not a test: only a download that fails or comes out
+// at the wrong size makes it fail.
+//
+//   download_bench [--size-mib N] [--pairs N] [--dir PATH] [--curl PROGRAM]
 #include <httplib.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analytics/uAnalyticsTracker.h"
 #include "fixtures/TestServer.h"
@@ -33,6 +38,7 @@ constexpr std::size_t kPatternSize = 1 << 20;
 
 struct Options {
   std::size_t SizeMiB = 1024;
+  int Pairs = 5;
   std::string Dir = ".";
   std::string Curl = "curl";
 };
@@ -43,12 +49,14 @@ Options ParseOptions(int argc, char** argv) {
     const std::string key = argv[i];
     if (key == "--size-mib") {
       options.SizeMiB = std::strtoull(argv[i + 1], nullptr, 10);
+    } else if (key == "--pairs") {
+      options.Pairs = std::max(1, std::atoi(argv[i + 1]));
     } else if (key == "--dir") {
       options.Dir = argv[i + 1];
     } else if (key == "--curl") {
       options.Curl = argv[i + 1];
     } else {
-      std::fprintf(stderr, "usage: %s [--size-mib N] [--dir PATH] [--curl PROGRAM]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--size-mib N] [--pairs N] [--dir PATH] [--curl PROGRAM]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -95,6 +103,19 @@ struct CurlRun {
   int ExitCode = -1;
 };
 
+struct OurRun {
+  double Seconds = 0;
+  QString Error;
+  int Reports = 0;
+  qint64 LongestGapMs = 0;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 CurlRun RunCurl(const Options& options, const std::string& url, const std::string& path) {
   std::string program = options.Curl, silent = "-sS", out = "-o";
   std::string target = path, source = url;
@@ -110,6 +131,26 @@ CurlRun RunCurl(const Options& options, const std::string& url, const std::strin
   run.Seconds = clock.nsecsElapsed() / 1e9;
   run.PeakKiB = usage.ru_maxrss;
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+OurRun RunOurs(const std::string& url, const QString& path) {
+  OurRun run;
+  QElapsedTimer sinceTick;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout,
+                   [&] { run.LongestGapMs = std::max(run.LongestGapMs, sinceTick.restart()); });
+  TDownloader downloader(QString::fromStdString(url), path);
+  downloader.SetRetryTimeout(30)
+      ->SetErrorStr(&run.Error)
+      ->SetProgressCallback([&](TObject*, std::int32_t, std::int32_t) { ++run.Reports; });
+  QElapsedTimer clock;
+  clock.start();
+  sinceTick.start();
+  watch.start();
+  downloader.StartDownload();
+  run.Seconds = clock.nsecsElapsed() / 1e9;
   return run;
 }
 
@@ -144,47 +185,60 @@ int main(int argc, char** argv) {
   const QString curlFile = dir + "/bench_curl.bin";
   const QString ourFile = dir + "/bench_tw.bin";
 
-  const CurlRun curl = RunCurl(options, url, curlFile.toStdString());
-  const qint64 curlBytes = QFileInfo(curlFile).size();
-  QFile::remove(curlFile);
-
+  const double mib = static_cast<double>(size) / (1 << 20);
+  std::printf("file: %.0f MiB over loopback, %d pairs, written to %s (goal: median ratio >= 0.95)\n", mib,
+              options.Pairs, qPrintable(dir));
+  std::vector<double> curlRates, ourRates, ratios;
+  long curlPeakKiB = 0;
   qint64 longestGapMs = 0;
-  QElapsedTimer sinceTick;
-  QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-  int reports = 0;
-  QString error;
-  TDownloader downloader(QString::fromStdString(url), ourFile);
-  downloader.SetRetryTimeout(30)->SetErrorStr(&error)->SetProgressCallback(
-      [&](TObject*, std::int32_t, std::int32_t) { ++reports; });
-  QElapsedTimer clock;
-  clock.start();
-  sinceTick.start();
-  watch.start();
-  downloader.StartDownload();
-  const double ourSeconds = clock.nsecsElapsed() / 1e9;
-  watch.stop();
-  const qint64 ourBytes = QFileInfo(ourFile).size();
-  QFile::remove(ourFile);
+  bool complete = true;
+  for (int i = 0; i < options.Pairs; ++i) {
+    CurlRun curl;
+    OurRun ours;
+    qint64 curlBytes = 0, ourBytes = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      // Alternating who goes first evens out a machine that warms up or
+      // cools down, and the page cache that one run leaves the next.
+      if ((turn == 0) == (i % 2 == 0)) {
+        ours = RunOurs(url, ourFile);
+        ourBytes = QFileInfo(ourFile).size();
+        QFile::remove(ourFile);
+      } else {
+        curl = RunCurl(options, url, curlFile.toStdString());
+        curlBytes = QFileInfo(curlFile).size();
+        QFile::remove(curlFile);
+      }
+    }
+    const double curlRate = curl.Seconds > 0 ? mib / curl.Seconds : 0;
+    const double ourRate = ours.Seconds > 0 ? mib / ours.Seconds : 0;
+    const double ratio = curlRate > 0 ? ourRate / curlRate : 0.0;
+    curlRates.push_back(curlRate);
+    ourRates.push_back(ourRate);
+    ratios.push_back(ratio);
+    curlPeakKiB = std::max(curlPeakKiB, curl.PeakKiB);
+    longestGapMs = std::max(longestGapMs, ours.LongestGapMs);
+    std::printf(
+        "pair %d: curl -o %7.1f MiB/s (%.2f s, exit %d)  TDownloader %7.1f MiB/s (%.2f s, %d progress "
+        "reports%s%s)  ratio %.2f\n",
+        i + 1, curlRate, curl.Seconds, curl.ExitCode, ourRate, ours.Seconds, ours.Reports,
+        ours.Error.isEmpty() ? "" : ", error ", qPrintable(ours.Error), ratio);
+    if (!ours.Error.isEmpty() || ourBytes != static_cast<qint64>(size) || curlBytes != ourBytes) {
+      std::printf("pair %d: incomplete: curl %lld bytes, TDownloader %lld bytes of %lld\n", i + 1,
+                  static_cast<long long>(curlBytes), static_cast<long long>(ourBytes), static_cast<long long>(size));
+      complete = false;
+    }
+    std::fflush(stdout);
+  }
 
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
   close(lifePipe[1]);
   waitpid(server, nullptr, 0);
 
-  const double mib = static_cast<double>(size) / (1 << 20);
-  const double curlRate = curl.Seconds > 0 ? mib / curl.Seconds : 0;
-  const double ourRate = ourSeconds > 0 ? mib / ourSeconds : 0;
-  std::printf("file: %.0f MiB over loopback, written to %s\n", mib, qPrintable(dir));
-  std::printf("curl -o:     %8.1f MiB/s  (%.2f s, exit %d, %lld bytes, peak RSS %ld KiB)\n", curlRate, curl.Seconds,
-              curl.ExitCode, static_cast<long long>(curlBytes), curl.PeakKiB);
-  std::printf("TDownloader: %8.1f MiB/s  (%.2f s, error \"%s\", %lld bytes, %d progress reports)\n", ourRate,
-              ourSeconds, qPrintable(error), static_cast<long long>(ourBytes), reports);
-  std::printf("ratio TDownloader / curl: %.2f\n", curlRate > 0 ? ourRate / curlRate : 0.0);
-  std::printf("peak RSS of this process (Qt + TDownloader): %ld KiB\n", self.ru_maxrss);
+  std::printf("median: curl -o %.1f MiB/s, TDownloader %.1f MiB/s, median ratio TDownloader / curl: %.2f\n",
+              Median(curlRates), Median(ourRates), Median(ratios));
+  std::printf("peak RSS: curl -o %ld KiB, this process (Qt + TDownloader) %ld KiB\n", curlPeakKiB, self.ru_maxrss);
   std::printf("longest UI event-loop stall during TDownloader: %lld ms (timer every 10 ms)\n",
               static_cast<long long>(longestGapMs));
-  const bool complete = error.isEmpty() && ourBytes == static_cast<qint64>(size) && curlBytes == ourBytes;
   return complete ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the download benchmark (release) and runs it once. Extra arguments go to
-# the program: --size-mib N (default 1024), --dir PATH, --curl PROGRAM.
+# Builds the download benchmark (release) and runs it. Extra arguments go to
+# the program: --size-mib N (default 1024), --pairs N (default 5), --dir PATH,
+# --curl PROGRAM.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
