@@ -50,22 +50,28 @@ std::string ControlNameOf(HWND AWindow) {
   return WideToUtf8(std::wstring_view(name, length));
 }
 
+namespace {
+
+struct TNameSearch {
+  const std::string& Name;
+  HWND Found = nullptr;
+};
+
+// A named function, not a lambda: the 32-bit system calls it as stdcall.
+BOOL CALLBACK MatchName(HWND AWindow, LPARAM AData) {
+  auto* search = reinterpret_cast<TNameSearch*>(AData);
+  if (ControlNameOf(AWindow) != search->Name) return TRUE;
+  search->Found = AWindow;
+  return FALSE;
+}
+
+}  // namespace
+
 HWND FindControlWindow(HWND ARoot, const std::string& AName) {
   if (!ARoot) return nullptr;
   if (ControlNameOf(ARoot) == AName) return ARoot;
-  struct TSearch {
-    const std::string& Name;
-    HWND Found = nullptr;
-  } search{AName};
+  TNameSearch search{AName};
   // EnumChildWindows visits every descendant, not only the children.
-  EnumChildWindows(
-      ARoot,
-      [](HWND AWindow, LPARAM AData) -> BOOL {
-        auto* s = reinterpret_cast<TSearch*>(AData);
-        if (ControlNameOf(AWindow) != s->Name) return TRUE;
-        s->Found = AWindow;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumChildWindows(ARoot, &MatchName, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
