@@ -1,7 +1,9 @@
 // Design names on windows, so that tests and tools find a control by the name
 // the form gave it: the window carries it as a property (a global atom, which
 // other processes read as well) and, where the system supports dynamic
-// annotation, as its accessible name. UI thread of the window.
+// annotation, as its accessible name. The annotation needs COM on the UI
+// thread, so the program joins COM there before it makes its forms; Wine's
+// annotation service answers "not implemented". UI thread of the window.
 #pragma once
 
 #include <windows.h>
