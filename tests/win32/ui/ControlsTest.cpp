@@ -351,6 +351,26 @@ TEST_F(ControlsTest, ImageDrawsDecodedPicturesWhereAndHowAsked) {
   EXPECT_NE(TSnapshot(H(image)).At(10, 5), red);
 }
 
+TEST_F(ControlsTest, TheHandShowsOverAWebLinkAndWhereverItIsAskedFor) {
+  IWebLink* link = Form->CreateWebLink(nullptr, "wlOpenReleaseNotes");
+  link->SetCaption("Release notes");
+  ILabel* label = Form->CreateLabel(nullptr, "lbHeader");
+  label->SetCaption("Header");
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  // What the system sends when the mouse moves over a window.
+  const auto cursorOver = [](HWND AWindow) {
+    SetCursor(nullptr);
+    SendMessageW(AWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(AWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  EXPECT_EQ(cursorOver(H(link)), hand);
+  EXPECT_NE(cursorOver(H(label)), hand);
+  label->SetCursor(TCursorKind::crHandPoint);
+  EXPECT_EQ(cursorOver(H(label)), hand);
+  link->SetCursor(TCursorKind::crDefault);
+  EXPECT_NE(cursorOver(H(link)), hand);
+}
+
 TEST_F(ControlsTest, BalloonHintShowsAtTheControlWithoutTakingTheFocus) {
   ICheckBox* box = Form->CreateCheckBox(nullptr, "chkAgreeWithLicense");
   box->SetBounds({50, 94, 20, 20});
