@@ -54,6 +54,7 @@ TEST_F(ControlsTest, EveryKindIsANamedWindowOfItsKindOnItsParent) {
     EXPECT_TRUE(ids.insert(GetDlgCtrlID(window)).second) << "id " << GetDlgCtrlID(window) << " taken twice";
   }
   EXPECT_EQ(FindControlWindow(Window(), "btNone"), nullptr);
+  EXPECT_TRUE(StyleOf(FindControlWindow(Window(), "prMainMarquee")) & PBS_MARQUEE) << "moves without a value";
 }
 
 TEST_F(ControlsTest, BoundsAreTheWindowsPlaceInItsParent) {
