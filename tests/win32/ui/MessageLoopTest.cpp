@@ -1,0 +1,254 @@
+// The message loop over the Win32 message queue: calls posted from workers,
+// hand-offs and their failures, waits, and timers.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "WinTestSupport.h"
+#include "ui/EventHandler.h"
+#include "ui/win32/WinMessageLoop.h"
+
+namespace {
+
+// Counts the calls posted through it, so that a test can see one is queued
+// without handling it.
+class TCountingLoop : public IMessageLoop {
+ public:
+  explicit TCountingLoop(IMessageLoop& ALoop) : FLoop(ALoop) {}
+  void Post(std::function<void()> AFunction) override {
+    FLoop.Post(std::move(AFunction));
+    std::lock_guard guard(FLock);
+    ++FPosted;
+    FChanged.notify_all();
+  }
+  void ProcessMessages() override { FLoop.ProcessMessages(); }
+  void HandleMessage() override { FLoop.HandleMessage(); }
+  bool IsUiThread() const override { return FLoop.IsUiThread(); }
+  std::unique_ptr<ITimer> CreateTimer(std::function<void()> AOnTimer) override {
+    return FLoop.CreateTimer(std::move(AOnTimer));
+  }
+  bool WaitForPosts(int ACount) {
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, std::chrono::seconds(60), [&] { return FPosted >= ACount; });
+  }
+
+ private:
+  IMessageLoop& FLoop;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FPosted = 0;
+};
+
+class MessageLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Loop = std::make_unique<TWinMessageLoop>();
+    FPrevious = SetMessageLoop(Loop.get());
+  }
+  void TearDown() override {
+    if (Worker.joinable()) Worker.join();
+    SetMessageLoop(FPrevious);
+  }
+
+  std::unique_ptr<TWinMessageLoop> Loop;
+  std::thread Worker;
+
+ private:
+  IMessageLoop* FPrevious = nullptr;
+};
+
+TEST_F(MessageLoopTest, CallsPostedFromAWorkerRunOnTheUiThreadInOrder) {
+  // Windows drops posted messages beyond 10000 in a queue, but Wine's queue
+  // takes any number, so that limit cannot be reached here; enough calls to
+  // show the order, and quick.
+  constexpr int kCalls = 2000;
+  std::vector<int> order;
+  std::atomic<int> offThread{0};
+  const DWORD ui = GetCurrentThreadId();
+  Worker = std::thread([&] {
+    for (int i = 0; i < kCalls; ++i)
+      MessageLoop().Post([&order, &offThread, ui, i] {
+        if (GetCurrentThreadId() != ui) ++offThread;
+        order.push_back(i);
+      });
+  });
+  WaitHandlingMessages([&] { return order.size() == kCalls; });
+  Worker.join();
+  EXPECT_EQ(offThread, 0);
+  for (int i = 0; i < kCalls; ++i) ASSERT_EQ(order[i], i);
+}
+
+TEST_F(MessageLoopTest, KnowsWhichThreadIsTheUiThread) {
+  EXPECT_TRUE(Loop->IsUiThread());
+  bool onWorker = true;
+  Worker = std::thread([&] { onWorker = Loop->IsUiThread(); });
+  Worker.join();
+  EXPECT_FALSE(onWorker);
+}
+
+TEST_F(MessageLoopTest, SynchronizeBringsAnExceptionBackToTheWorker) {
+  std::atomic<bool> done{false};
+  std::string caught;
+  DWORD ranOn = 0;
+  Worker = std::thread([&] {
+    try {
+      Synchronize([&ranOn] {
+        ranOn = GetCurrentThreadId();
+        throw std::invalid_argument("bad value on the UI thread");
+      });
+    } catch (const std::invalid_argument& e) {
+      caught = e.what();
+    }
+    done = true;
+    MessageLoop().Post([] {});
+  });
+  WaitHandlingMessages([&] { return done.load(); });
+  Worker.join();
+  EXPECT_EQ(ranOn, GetCurrentThreadId());
+  EXPECT_EQ(caught, "bad value on the UI thread");
+}
+
+TEST_F(MessageLoopTest, ACallPostedInsideAnotherCallsNestedWaitStillRuns) {
+  // A hand-off whose call waits in a nested loop, as a modal box does, must
+  // not hold back the calls queued after it.
+  bool second = false, firstEnded = false, gaveUp = false;
+  // Held back, the second call would never come: the guard ends the nested wait.
+  std::unique_ptr<ITimer> guard = Loop->CreateTimer([&gaveUp] { gaveUp = true; });
+  guard->SetInterval(60000);
+  guard->SetEnabled(true);
+  Loop->Post([&] {
+    WaitHandlingMessages([&] { return second || gaveUp; });
+    firstEnded = true;
+  });
+  Loop->Post([&] { second = true; });
+  WaitHandlingMessages([&] { return firstEnded; });
+  EXPECT_FALSE(gaveUp) << "the second call waited for the first to end";
+  EXPECT_TRUE(second);
+}
+
+TEST_F(MessageLoopTest, AHandOffQueuedWhenTheLoopGoesRaisesInTheWorker) {
+  TCountingLoop counting(*Loop);
+  SetMessageLoop(&counting);
+  bool ran = false, failed = false;
+  Worker = std::thread([&] {
+    try {
+      Synchronize([&ran] { ran = true; });
+    } catch (const EThreadHandOff&) {
+      failed = true;
+    }
+  });
+  ASSERT_TRUE(counting.WaitForPosts(1));
+  SetMessageLoop(nullptr);
+  Loop.reset();
+  Worker.join();
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(ran);
+  // Nothing of the dropped call is left to run later.
+  HandleWaitingMessages();
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(MessageLoopTest, APostedCallsExceptionGoesToTheHook) {
+  std::vector<std::string> reported;
+  TExceptionHook previous =
+      SetApplicationExceptionHook([&reported](const std::exception& E) { reported.emplace_back(E.what()); });
+  bool after = false;
+  Loop->Post([] { throw std::runtime_error("posted call failed"); });
+  Loop->Post([&after] { after = true; });
+  WaitHandlingMessages([&] { return after; });
+  SetApplicationExceptionHook(previous);
+  EXPECT_EQ(reported, std::vector<std::string>{"posted call failed"});
+}
+
+TEST_F(MessageLoopTest, ProcessMessagesHandlesWhatWaitsAndReturns) {
+  int runs = 0;
+  Loop->Post([&runs] { ++runs; });
+  Loop->Post([&runs] { ++runs; });
+  Loop->ProcessMessages();
+  EXPECT_EQ(runs, 2);
+  Loop->ProcessMessages();
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MessageLoopTest, TimersTickWhileEnabledWithANonZeroInterval) {
+  int ticks = 0, idleTicks = 0;
+  std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
+  std::unique_ptr<ITimer> idle = Loop->CreateTimer([&idleTicks] { ++idleTicks; });
+  EXPECT_FALSE(timer->Enabled());
+  timer->SetInterval(5);
+  EXPECT_EQ(timer->Interval(), 5);
+  idle->SetInterval(0);
+  idle->SetEnabled(true);
+  EXPECT_TRUE(idle->Enabled());
+  Loop->ProcessMessages();
+  EXPECT_EQ(ticks, 0) << "made disabled";
+  timer->SetEnabled(true);
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 5; }));
+  EXPECT_EQ(idleTicks, 0) << "an interval of 0 never ticks";
+
+  timer->SetEnabled(false);
+  const int stoppedAt = ticks;
+  idle->SetInterval(5);
+  ASSERT_TRUE(WaitUntil([&] { return idleTicks >= 5; }));
+  EXPECT_EQ(ticks, stoppedAt);
+}
+
+TEST_F(MessageLoopTest, ANewIntervalTakesOverARunningTimer) {
+  int ticks = 0;
+  std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
+  timer->SetInterval(3600 * 1000);
+  timer->SetEnabled(true);
+  timer->SetInterval(1);
+  // Within the hang guard only if the hour's interval is gone.
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+  EXPECT_TRUE(timer->Enabled());
+}
+
+TEST_F(MessageLoopTest, DisablingDropsATickThatIsDue) {
+  int ticks = 0;
+  std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
+  timer->SetInterval(1);
+  timer->SetEnabled(true);
+  // The tick falls due while the UI thread is busy.
+  Sleep(50);
+  timer->SetEnabled(false);
+  Loop->ProcessMessages();
+  EXPECT_EQ(ticks, 0);
+  // Enabled again, it starts a fresh interval: a tick of the earlier start is gone.
+  timer->SetInterval(3600 * 1000);
+  timer->SetEnabled(true);
+  Loop->ProcessMessages();
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(MessageLoopTest, ATimerMayBeDestroyedFromItsOwnTickOrOutliveItsLoop) {
+  int ticks = 0;
+  std::unique_ptr<ITimer> timer;
+  timer = Loop->CreateTimer([&] {
+    timer.reset();
+    // The handler still runs, though its timer is gone.
+    ++ticks;
+  });
+  timer->SetInterval(1);
+  timer->SetEnabled(true);
+  ASSERT_TRUE(WaitUntil([&] { return timer == nullptr; }));
+  Loop->ProcessMessages();
+  EXPECT_EQ(ticks, 1);
+
+  std::unique_ptr<ITimer> orphan = Loop->CreateTimer([&ticks] { ++ticks; });
+  orphan->SetInterval(1);
+  orphan->SetEnabled(true);
+  SetMessageLoop(nullptr);
+  Loop.reset();
+  orphan->SetEnabled(true);
+  Sleep(20);
+  HandleWaitingMessages();
+  orphan.reset();
+  EXPECT_EQ(ticks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// PNG decoding through the Windows Imaging Component, and the message boxes
+// as the user sees them, answered by the test in the user's place.
+#include <wincodec.h>
+
+#include <thread>
+
+#include "WinTestSupport.h"
+#include "ui/win32/WicPictureDecoder.h"
+#include "ui/win32/WinPicture.h"
+
+namespace {
+
+std::uint32_t PixelOf(const TPictureRef& APicture, int AX, int AY) {
+  const auto* picture = dynamic_cast<const TWinPicture*>(APicture.get());
+  DIBSECTION section{};
+  GetObjectW(picture->Bitmap(), sizeof(section), &section);
+  const auto* row = static_cast<const std::uint8_t*>(section.dsBm.bmBits) + AY * section.dsBm.bmWidthBytes;
+  return reinterpret_cast<const std::uint32_t*>(row)[AX];
+}
+
+TEST(WicPictureDecoder, DecodesPngAndRaisesForAnythingElse) {
+  const std::string png = SolidPng(106, 106, RGB(0, 0, 255));
+  ASSERT_FALSE(png.empty());
+  const std::string bmp = EncodePicture(GUID_ContainerFormatBmp, 4, 4, std::vector<std::uint32_t>(16, 0xff0000ff));
+  ASSERT_FALSE(bmp.empty());
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Decodes;
+  } cases[] = {
+      {"PNG", png, true},
+      {"the built-in logo", ResourceBytes(L"WELCOME"), true},
+      {"empty", std::string(), false},
+      {"garbage", "definitely not a picture", false},
+      {"cut short", png.substr(0, png.size() / 2), false},
+      {"a picture, but not PNG", bmp, false},
+  };
+  TWicPictureDecoder decoder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Decodes) {
+      const TPictureRef picture = decoder.DecodePng(c.Bytes);
+      ASSERT_NE(picture, nullptr);
+      EXPECT_GT(picture->Width(), 0);
+      EXPECT_EQ(picture->Width(), picture->Height());
+    } else {
+      EXPECT_THROW(decoder.DecodePng(c.Bytes), EWicInvalidGraphic);
+    }
+  }
+  EXPECT_EQ(decoder.DecodePng(png)->Width(), 106);
+}
+
+TEST(WicPictureDecoder, GivesTopDownPremultipliedPixelsOnAnyThread) {
+  // Two pixels: opaque red above half-transparent orange (200, 100, 0, alpha 128).
+  const std::string png = EncodePicture(GUID_ContainerFormatPng, 1, 2, {0xffff0000u, 0x80c86400u});
+  TPictureRef picture;
+  std::thread worker([&] { picture = TWicPictureDecoder().DecodePng(png); });
+  worker.join();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(PixelOf(picture, 0, 0), 0xffff0000u);
+  const std::uint32_t blended = PixelOf(picture, 0, 1);
+  EXPECT_EQ(blended >> 24, 0x80u);
+  EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xff), 100, 1) << "red times alpha";
+  EXPECT_NEAR(static_cast<int>((blended >> 8) & 0xff), 50, 1);
+}
+
+class BoxTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    Ui.SetBoxPresenter([this](const TWinUi::TBox& ABox) {
+      Seen = ABox;
+      return Answer;
+    });
+  }
+
+  TWinUi::TBox Seen;
+  int Answer = IDYES;
+};
+
+TEST_F(BoxTest, AQuestionIsAYesNoBoxOnItsOwnerAnsweredByItsButton) {
+  Form->SetCaption("Tillwright for Quayline Installation");
+  for (const int answer : {IDYES, IDNO}) {
+    Answer = answer;
+    EXPECT_EQ(Ui.AskYesNo(Form.get(), "Are you sure you want to cancel progress and exit setup?"), answer == IDYES);
+  }
+  EXPECT_EQ(Seen.Text, L"Are you sure you want to cancel progress and exit setup?");
+  EXPECT_EQ(Seen.Title, L"Tillwright for Quayline Installation");
+  EXPECT_EQ(Seen.Type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(Seen.Type & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
+  EXPECT_EQ(Seen.Type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON1));
+  EXPECT_EQ(Seen.Owner, Window());
+  EXPECT_TRUE(Seen.CentredOnOwner);
+}
+
+TEST_F(BoxTest, WithoutAnOwnerABoxTakesTheApplicationsTitleAndHoldsEveryWindow) {
+  Ui.SetApplicationTitle("Update - Tillwright for Quayline");
+  Answer = IDNO;
+  EXPECT_FALSE(Ui.AskYesNo(nullptr, "Are you sure you want to exit setup?"));
+  EXPECT_EQ(Seen.Title, L"Update - Tillwright for Quayline");
+  EXPECT_EQ(Seen.Owner, nullptr);
+  EXPECT_FALSE(Seen.CentredOnOwner) << "at the default position";
+  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
+
+  Answer = IDOK;
+  Ui.ShowWarning(
+      "If you are using some antivirus program try to turn it off until download is complete.\r\n"
+      "Connection refused");
+  EXPECT_EQ(Seen.Type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(Seen.Type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
+  EXPECT_EQ(Seen.Title, L"Update - Tillwright for Quayline");
+  EXPECT_EQ(Seen.Text.substr(Seen.Text.size() - 18), L"Connection refused");
+  EXPECT_EQ(Seen.Owner, nullptr);
+}
+
+TEST_F(BoxTest, APresenterCanBeTakenBack) {
+  TWinUi::TBoxPresenter mine = [](const TWinUi::TBox&) { return IDNO; };
+  TWinUi::TBoxPresenter previous = Ui.SetBoxPresenter(mine);
+  ASSERT_TRUE(previous);
+  EXPECT_FALSE(Ui.AskYesNo(nullptr, "first"));
+  Ui.SetBoxPresenter(previous);
+  EXPECT_TRUE(Ui.AskYesNo(nullptr, "second"));
+  EXPECT_EQ(Seen.Text, L"second");
+}
+
+// The real box: found on screen, looked at, and answered with its No button.
+struct TBoxSeen {
+  HWND Owner = nullptr;
+  RECT Rect{};
+  std::wstring Text;
+  bool OwnerEnabled = true;
+  bool Found = false;
+};
+TBoxSeen gBoxSeen;
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR ATimer, DWORD) {
+  HWND box = FindWindowW(L"#32770", nullptr);
+  if (!box) return;
+  KillTimer(nullptr, ATimer);
+  gBoxSeen.Found = true;
+  gBoxSeen.Owner = GetWindow(box, GW_OWNER);
+  GetWindowRect(box, &gBoxSeen.Rect);
+  gBoxSeen.OwnerEnabled = gBoxSeen.Owner && IsWindowEnabled(gBoxSeen.Owner);
+  wchar_t text[256] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 256);
+  gBoxSeen.Text = text;
+  PostMessageW(box, WM_COMMAND, IDNO, 0);
+}
+
+TEST(SystemBox, AQuestionStandsInTheMiddleOfItsOwnerWhichWaits) {
+  TWinUi ui;
+  std::unique_ptr<IForm> form = ui.CreateForm("fmMain");
+  form->SetClientSize(534, 352);
+  form->SetCaption("Tillwright for Quayline Installation");
+  form->Show();
+  HWND window = WinHandleOf(form.get());
+  SetWindowPos(window, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  gBoxSeen = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerBox);
+  const bool yes = ui.AskYesNo(form.get(), "Are you sure you want to cancel progress and exit setup?");
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(gBoxSeen.Found);
+  EXPECT_FALSE(yes) << "answered No";
+  EXPECT_EQ(gBoxSeen.Owner, window);
+  EXPECT_FALSE(gBoxSeen.OwnerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(window)) << "and back once the box is gone";
+  EXPECT_EQ(gBoxSeen.Text, L"Are you sure you want to cancel progress and exit setup?");
+  RECT owner;
+  GetWindowRect(window, &owner);
+  EXPECT_LE(std::abs((gBoxSeen.Rect.left + gBoxSeen.Rect.right) - (owner.left + owner.right)), 1);
+  EXPECT_LE(std::abs((gBoxSeen.Rect.top + gBoxSeen.Rect.bottom) - (owner.top + owner.bottom)), 1);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Design names on windows, so that tests and tools find a control by the name
+// the form gave it: the window carries it as a property (a global atom, which
+// other processes read as well) and, where the system supports dynamic
+// annotation, as its accessible name. The annotation needs COM on the UI
+// thread, so the program joins COM there before it makes its forms; Wine's
+// annotation service answers "not implemented". UI thread of the window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+void SetControlName(HWND AWindow, const std::string& AName);
+// Before the window goes: frees the atom and the annotation.
+void ClearControlName(HWND AWindow);
+// Empty for a window without one.
+std::string ControlNameOf(HWND AWindow);
+// ARoot itself or the first of its descendants named AName; null when none is.
+HWND FindControlWindow(HWND ARoot, const std::string& AName);

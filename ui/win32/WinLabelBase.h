@@ -1,0 +1,69 @@
+// The label part shared by plain labels and web links, over a static control:
+// plain text, sized to it unless told otherwise, "&" marking an accelerator
+// unless told otherwise (SS_NOPREFIX), wrapped at words or not. Its text
+// stands on its parent's colour. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/WinText.h"
+#include "ui/win32/WinControl.h"
+#include "ui/win32/WinDpi.h"
+
+// The size of AText in the window's font: one line per line break, or
+// wrapped at words within AWidth (device pixels). At least one line high.
+SIZE MeasureLabelText(HWND AWindow, const std::wstring& AText, bool AWordWrap, bool AShowAccelChar, int AWidth);
+
+template <class TInterface>
+class TWinLabelBase : public TWinControl<TInterface> {
+ public:
+  std::string Caption() const override { return FCaption; }
+  void SetCaption(const std::string& ACaption) override {
+    FCaption = ACaption;
+    SetWindowTextW(this->Window(), Utf8ToWide(ACaption).c_str());
+    Update();
+  }
+  void SetAutoSize(bool AAutoSize) override {
+    FAutoSize = AAutoSize;
+    Update();
+  }
+  void SetWordWrap(bool AWordWrap) override {
+    FWordWrap = AWordWrap;
+    Update();
+  }
+  void SetShowAccelChar(bool AShow) override {
+    FShowAccelChar = AShow;
+    Update();
+  }
+  // A new font or skin: a label sized to its text takes the text's new size.
+  void Restyle() override { Update(); }
+
+ protected:
+  TWinLabelBase(TWinPlace APlace, const std::string& AName) : TWinControl<TInterface>(APlace) {
+    // SS_NOTIFY: a static control otherwise lets the mouse through to its parent.
+    this->Make(L"STATIC", SS_NOTIFY | SS_LEFTNOWORDWRAP, 0, AName, false);
+  }
+
+ private:
+  void Update() {
+    HWND window = this->Window();
+    if (!window) return;
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_NOPREFIX);
+    style |= (FWordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP) | (FShowAccelChar ? 0 : SS_NOPREFIX);
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+    if (FAutoSize) {
+      const TBounds bounds = this->Bounds();
+      const int dpi = this->FCore.Dpi();
+      const SIZE size =
+          MeasureLabelText(window, Utf8ToWide(FCaption), FWordWrap, FShowAccelChar, ToDevice(bounds.Width, dpi));
+      // A word-wrapped label keeps its width and takes the lines' height.
+      this->SetBounds(
+          {bounds.Left, bounds.Top, FWordWrap ? bounds.Width : ToDesign(size.cx, dpi), ToDesign(size.cy, dpi)});
+    }
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  std::string FCaption;
+  bool FAutoSize = true;
+  bool FWordWrap = false;
+  bool FShowAccelChar = true;
+};

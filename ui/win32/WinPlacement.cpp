@@ -1,0 +1,41 @@
+#include "ui/win32/WinPlacement.h"
+
+#include <algorithm>
+
+namespace {
+
+RECT WorkAreaOf(HWND AWindow) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (GetMonitorInfoW(MonitorFromWindow(AWindow, MONITOR_DEFAULTTONEAREST), &monitor)) return monitor.rcWork;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return area;
+}
+
+void MoveTo(HWND AWindow, int ALeft, int ATop) {
+  SetWindowPos(AWindow, nullptr, ALeft, ATop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void CentreOnScreen(HWND AWindow) {
+  const RECT area = WorkAreaOf(AWindow);
+  RECT window;
+  GetWindowRect(AWindow, &window);
+  MoveTo(AWindow, area.left + ((area.right - area.left) - (window.right - window.left)) / 2,
+         area.top + ((area.bottom - area.top) - (window.bottom - window.top)) / 2);
+}
+
+void CentreOnWindow(HWND AWindow, HWND AMain) {
+  RECT main, window;
+  GetWindowRect(AMain, &main);
+  GetWindowRect(AWindow, &window);
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  int left = main.left + ((main.right - main.left) - width) / 2;
+  int top = main.top + ((main.bottom - main.top) - height) / 2;
+  // A window larger than the main one keeps its caption on the screen.
+  const RECT area = WorkAreaOf(AMain);
+  left = std::max(left, static_cast<int>(area.left));
+  top = std::max(top, static_cast<int>(area.top));
+  MoveTo(AWindow, left, top);
+}

@@ -1,0 +1,9 @@
+// Where a top-level window first appears: centred on the work area of its
+// monitor, or on another window and kept on that window's monitor. The
+// window's frame counts, as it does on screen. UI thread.
+#pragma once
+
+#include <windows.h>
+
+void CentreOnScreen(HWND AWindow);
+void CentreOnWindow(HWND AWindow, HWND AMain);
