@@ -1,0 +1,262 @@
+// The WinInet transport against a loopback server in the same process: each
+// step of a run, the headers every request carries, the error numbers and
+// texts of failed calls, a close from another thread, and the login loop.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wininet.h>
+#include <winsock2.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "LoopbackServer.h"
+#include "transfer/wininet/WinInetTransport.h"
+
+namespace {
+
+// What the transport reports through RaiseWinInetError, caught as it left.
+struct TRaised {
+  std::int32_t Code;
+  std::string Text;
+};
+
+}  // namespace
+
+// The transport's one way to report a failure; the request layer records it
+// and raises its exception, this suite only catches what was reported.
+void RaiseWinInetError(std::int32_t ACode, const std::string& AText) { throw TRaised{ACode, AText}; }
+
+namespace {
+
+struct TReply {
+  int Status = 0;
+  std::string Text;
+  std::int64_t Length = 0;
+  std::string Body;
+};
+
+TTransportTarget Target(int APort, const std::string& APath, bool APost = false) {
+  TTransportTarget target;
+  target.Host = "127.0.0.1";
+  target.Port = APort;
+  target.Path = APath;
+  target.IsPost = APost;
+  return target;
+}
+
+TReply Fetch(IHttpRun& ARun, const TTransportTarget& ATarget, const std::string& ABody = {}) {
+  ARun.Open(ATarget, {});
+  ARun.Send(ABody);
+  TReply reply;
+  reply.Status = ARun.StatusCode();
+  reply.Text = ARun.StatusText();
+  reply.Length = ARun.ContentLength();
+  char buffer[16384];
+  while (const std::size_t read = ARun.Read(buffer, sizeof buffer)) reply.Body.append(buffer, read);
+  ARun.Close();
+  return reply;
+}
+
+// A port on which nothing listens: the system picks it, then it is let go.
+int ClosedPort() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int size = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  closesocket(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST(WinInetTransport, EachStepOfARunAgainstALoopbackServer) {
+  const std::string big(300 * 1024, 'x');
+  LoopbackServer server;
+  std::mutex lock;
+  std::string contentType, accept, method;
+  server.Routes().Get("/hello", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::lock_guard<std::mutex> guard(lock);
+    contentType = req.get_header_value("Content-Type");
+    accept = req.get_header_value("Accept");
+    res.set_content("hello from loopback", "text/plain");
+  });
+  server.Routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [&](std::size_t offset, httplib::DataSink& sink) {
+      if (offset < big.size()) return sink.write(big.data() + offset, std::min<std::size_t>(7000, big.size() - offset));
+      sink.done();
+      return true;
+    });
+  });
+  server.Routes().Post("/echo", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::lock_guard<std::mutex> guard(lock);
+    method = req.method;
+    res.set_content("got " + req.body, "text/plain");
+  });
+  server.Routes().Get("/empty",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+  server.Start();
+
+  TWinInetTransport transport;
+  const struct {
+    std::string Path;
+    bool Post;
+    std::string Body;
+    int Status;
+    std::string Text;
+    std::int64_t Length;
+    std::string Answer;
+  } cases[] = {
+      {"/hello", false, "", 200, "OK", 19, "hello from loopback"},
+      {"/chunked", false, "", 200, "OK", -1, big},  // no announced length
+      {"/echo", true, "a=1&b=2", 200, "OK", 11, "got a=1&b=2"},
+      {"/empty", false, "", 200, "OK", 0, ""},
+      {"/missing", false, "", 404, "Not Found", -2, ""},  // -2: the error page's length is the server's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const auto run = transport.NewRun();
+    const TReply reply = Fetch(*run, Target(server.Port(), c.Path, c.Post), c.Body);
+    EXPECT_EQ(reply.Status, c.Status);
+    EXPECT_EQ(reply.Text, c.Text);
+    if (c.Length != -2) {
+      EXPECT_EQ(reply.Length, c.Length);
+    }
+    if (c.Status == 200) {
+      EXPECT_TRUE(reply.Body == c.Answer) << reply.Body.size() << " bytes";
+    }
+  }
+  const std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(contentType, "application/x-www-form-urlencoded") << "every request carries the form type, GET too";
+  EXPECT_EQ(accept, "text/html, */*");
+  EXPECT_EQ(method, "POST");
+}
+
+TEST(WinInetTransport, AFailedCallReportsWinInetsNumberAndText) {
+  TWinInetTransport transport;
+  const auto run = transport.NewRun();
+  try {
+    run->Open(Target(ClosedPort(), "/"), {});
+    run->Send({});
+    FAIL() << "a closed port answered";
+  } catch (const TRaised& raised) {
+    EXPECT_EQ(raised.Code, ERROR_INTERNET_CANNOT_CONNECT);
+    EXPECT_EQ(raised.Text, transport.ErrorText(ERROR_INTERNET_CANNOT_CONNECT));
+  }
+  // The system's texts, without the trailing period and line end they carry.
+  for (const std::int32_t code :
+       {ERROR_INTERNET_CANNOT_CONNECT, ERROR_INTERNET_TIMEOUT, ERROR_INTERNET_NAME_NOT_RESOLVED}) {
+    const std::string text = transport.ErrorText(code);
+    SCOPED_TRACE(code);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '.');
+    EXPECT_GT(static_cast<unsigned char>(text.back()), ' ');
+  }
+}
+
+TEST(WinInetTransport, ACloseFromAnotherThreadEndsABlockedRun) {
+  LoopbackServer server;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, released = false;
+  server.Routes().Get("/hold", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock<std::mutex> guard(lock);
+    entered = true;
+    changed.notify_all();
+    // The hang guard: the test releases the server long before this.
+    changed.wait_for(guard, std::chrono::seconds(60), [&] { return released; });
+    res.set_content("too late", "text/plain");
+  });
+  server.Start();
+
+  TWinInetTransport transport;
+  const auto run = transport.NewRun();
+  // Time-outs beyond the server's hold: only the close can end the wait.
+  TTransportTimeouts patient;
+  patient.ConnectMilliseconds = patient.SendMilliseconds = patient.ReceiveMilliseconds = 120000;
+  run->Open(Target(server.Port(), "/hold"), patient);
+  std::thread closer([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait_for(guard, std::chrono::seconds(60), [&] { return entered; });
+    guard.unlock();
+    run->Close();
+  });
+  bool failed = false;
+  try {
+    run->Send({});
+  } catch (const TRaised&) {
+    failed = true;
+  }
+  bool serverStillHolding;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    serverStillHolding = !released;
+    released = true;
+  }
+  changed.notify_all();
+  closer.join();
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(serverStillHolding) << "the run waited for the server instead of ending at the close";
+  // A closed run fails every later step instead of touching a dead handle.
+  EXPECT_THROW(run->StatusCode(), TRaised);
+}
+
+TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {
+  // WinInet keeps a login per server for the process: each case has its own.
+  LoopbackServer server, other;
+  for (LoopbackServer* s : {&server, &other}) {
+    s->Routes().Get("/private", [](const httplib::Request& req, httplib::Response& res) {
+      // "shop:till" in Base64.
+      if (req.get_header_value("Authorization") == "Basic c2hvcDp0aWxs") {
+        res.set_content("welcome", "text/plain");
+        return;
+      }
+      res.status = 401;
+      res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
+      res.set_content("no", "text/plain");
+    });
+    s->Start();
+  }
+
+  int asked = 0;
+  std::vector<int> statuses;
+  TWinInetTransport transport([&](int AStatus, std::string& AUser, std::string& APassword) {
+    statuses.push_back(AStatus);
+    ++asked;
+    AUser = "shop";
+    APassword = asked == 1 ? "wrong" : "till";
+    return asked <= 2;
+  });
+  const auto run = transport.NewRun();
+  run->Open(Target(server.Port(), "/private"), {});
+  run->Send({});
+  int status = run->StatusCode();
+  while (status == 401 && run->AskCredentials(status)) {
+    run->Send({});
+    status = run->StatusCode();
+  }
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(statuses, (std::vector<int>{401, 401}));
+  char buffer[64];
+  std::string body;
+  while (const std::size_t read = run->Read(buffer, sizeof buffer)) body.append(buffer, read);
+  EXPECT_EQ(body, "welcome");
+
+  // An asker that says stop ends the loop with the status as it stands.
+  TWinInetTransport refusing([](int, std::string&, std::string&) { return false; });
+  const auto second = refusing.NewRun();
+  second->Open(Target(other.Port(), "/private"), {});
+  second->Send({});
+  ASSERT_EQ(second->StatusCode(), 401);
+  EXPECT_FALSE(second->AskCredentials(401));
+  EXPECT_EQ(second->StatusText(), "Unauthorized");
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#include "transfer/wininet/WinInetTransport.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/WinText.h"
+
+namespace {
+
+const wchar_t kContentType[] = L"Content-Type: application/x-www-form-urlencoded";
+const wchar_t kAcceptAll[] = L"text/html, */*";
+
+std::wstring TrimMessage(std::wstring AText) {
+  while (!AText.empty() && (AText.back() <= L' ' || AText.back() == L'.')) AText.pop_back();
+  return AText;
+}
+
+void SetTimeouts(HINTERNET AHandle, DWORD AConnect, DWORD ASend, DWORD AReceive) {
+  // Failures are ignored: a handle that takes no time-out still works.
+  InternetSetOptionW(AHandle, INTERNET_OPTION_CONNECT_TIMEOUT, &AConnect, sizeof AConnect);
+  InternetSetOptionW(AHandle, INTERNET_OPTION_SEND_TIMEOUT, &ASend, sizeof ASend);
+  InternetSetOptionW(AHandle, INTERNET_OPTION_RECEIVE_TIMEOUT, &AReceive, sizeof AReceive);
+}
+
+// The calls that wait on the network (sending, which connects and waits for
+// the headers, and reading) run on a thread of the run's own, and the run's
+// thread waits for them or for a close, whichever comes first. Closing a
+// handle does not end a call blocked on it everywhere (Wine waits for the
+// call's time-out), so a close answers at once and the abandoned call ends on
+// its thread later, holding only this shared state.
+class TBlockingCalls {
+ public:
+  struct TOutcome {
+    bool Ok = false;
+    DWORD Error = 0;
+    std::string Text;  // the error's text, made on the thread that failed
+    DWORD Read = 0;
+  };
+  using TCall = std::function<TOutcome(std::vector<char>& ABuffer)>;
+
+  TBlockingCalls() : FState(std::make_shared<TState>()) { std::thread(&TBlockingCalls::Serve, FState).detach(); }
+  ~TBlockingCalls() {
+    const std::lock_guard<std::mutex> guard(FState->Lock);
+    FState->Quit = true;
+    FState->Changed.notify_all();
+  }
+
+  // The outcome of ACall, or nothing when the run was closed first. ACopy
+  // takes the bytes a read left in the shared buffer, while they are safe.
+  std::optional<TOutcome> Run(TCall ACall, char* ACopy = nullptr) {
+    std::unique_lock<std::mutex> guard(FState->Lock);
+    if (FState->Closed || FState->Busy) return std::nullopt;
+    FState->Call = std::move(ACall);
+    FState->Done = false;
+    FState->Busy = true;
+    FState->Changed.notify_all();
+    FState->Changed.wait(guard, [&] { return FState->Done || FState->Closed; });
+    if (!FState->Done) return std::nullopt;
+    if (ACopy && FState->Outcome.Ok) std::copy_n(FState->Buffer.data(), FState->Outcome.Read, ACopy);
+    return FState->Outcome;
+  }
+
+  void Close() {
+    const std::lock_guard<std::mutex> guard(FState->Lock);
+    FState->Closed = true;
+    FState->Changed.notify_all();
+  }
+
+  std::vector<char>& Buffer() { return FState->Buffer; }
+
+ private:
+  struct TState {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    TCall Call;
+    TOutcome Outcome;
+    std::vector<char> Buffer;
+    bool Busy = false, Done = false, Closed = false, Quit = false;
+  };
+
+  static void Serve(std::shared_ptr<TState> AState) {
+    std::unique_lock<std::mutex> guard(AState->Lock);
+    for (;;) {
+      AState->Changed.wait(guard, [&] { return AState->Quit || AState->Call; });
+      if (!AState->Call) return;
+      TCall call = std::move(AState->Call);
+      AState->Call = nullptr;
+      std::vector<char> buffer = std::move(AState->Buffer);
+      guard.unlock();
+      TOutcome outcome = call(buffer);
+      guard.lock();
+      AState->Buffer = std::move(buffer);
+      AState->Outcome = std::move(outcome);
+      AState->Done = true;
+      AState->Busy = false;
+      AState->Changed.notify_all();
+      if (AState->Quit) return;
+    }
+  }
+
+  std::shared_ptr<TState> FState;
+};
+
+std::string WinInetErrorText(std::int32_t ACode);
+
+// Runs on the calls' thread: the error number and its text are that thread's.
+// Free of the run, which an abandoned call may outlive.
+TBlockingCalls::TOutcome CallOutcome(BOOL AOk, DWORD ARead) {
+  TBlockingCalls::TOutcome outcome;
+  outcome.Ok = AOk != FALSE;
+  outcome.Read = ARead;
+  if (!outcome.Ok) {
+    outcome.Error = GetLastError();
+    if (outcome.Error != 0) outcome.Text = WinInetErrorText(static_cast<std::int32_t>(outcome.Error));
+  }
+  return outcome;
+}
+
+class TWinInetRun : public IHttpRun {
+ public:
+  explicit TWinInetRun(TCredentialsAsker AAsker) : FAsker(std::move(AAsker)) {}
+  ~TWinInetRun() override { Close(); }
+
+  void Open(const TTransportTarget& ATarget, const TTransportTimeouts& ATimeouts) override {
+    HINTERNET session = InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    Keep(FSession, session);
+    if (!session) Fail();
+    int port = ATarget.Port;
+    if (port == 0 && ATarget.Secure) port = INTERNET_DEFAULT_HTTPS_PORT;
+    const std::wstring user = Utf8ToWide(ATarget.User), password = Utf8ToWide(ATarget.Password);
+    HINTERNET connection = InternetConnectW(session, Utf8ToWide(ATarget.Host).c_str(), static_cast<INTERNET_PORT>(port),
+                                            user.empty() ? nullptr : user.c_str(),
+                                            password.empty() ? nullptr : password.c_str(), INTERNET_SERVICE_HTTP, 0, 0);
+    Keep(FConnection, connection);
+    if (!connection) Fail();
+    DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+    if (ATarget.Secure) flags |= INTERNET_FLAG_SECURE;
+    const wchar_t* accept[] = {kAcceptAll, nullptr};
+    HINTERNET request = HttpOpenRequestW(connection, ATarget.IsPost ? L"POST" : L"GET",
+                                         ATarget.Path.empty() ? nullptr : Utf8ToWide(ATarget.Path).c_str(), nullptr,
+                                         nullptr, accept, flags, 0);
+    Keep(FRequest, request);
+    if (!request) Fail();
+    SetTimeouts(request, static_cast<DWORD>(ATimeouts.ConnectMilliseconds),
+                static_cast<DWORD>(ATimeouts.SendMilliseconds), static_cast<DWORD>(ATimeouts.ReceiveMilliseconds));
+    HttpAddRequestHeadersW(request, kContentType, static_cast<DWORD>(wcslen(kContentType)), HTTP_ADDREQ_FLAG_ADD);
+  }
+
+  void Send(const std::string& ABody) override {
+    HINTERNET request = Request();
+    if (ABody.size() > std::numeric_limits<DWORD>::max()) RaiseWinInetError(ERROR_NOT_ENOUGH_MEMORY, "Body too large");
+    const DWORD size = static_cast<DWORD>(ABody.size());
+    // The body is copied, since an abandoned send may outlive the caller's.
+    auto owned = std::make_shared<std::string>(ABody);
+    Finish(FCalls.Run([request, owned, size](std::vector<char>&) {
+      void* data = owned->empty() ? nullptr : owned->data();
+      return CallOutcome(HttpSendRequestW(request, nullptr, 0, data, size), 0);
+    }));
+  }
+
+  int StatusCode() override {
+    DWORD status = 0, size = sizeof status;
+    if (!HttpQueryInfoW(Request(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) Fail();
+    return static_cast<int>(status);
+  }
+
+  std::string StatusText() override {
+    HINTERNET request = Request();
+    DWORD size = 0;
+    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_TEXT, nullptr, &size, nullptr) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+      Fail();
+    // The sizes are byte counts; the buffer has room for a closing NUL.
+    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_TEXT, text.data(), &size, nullptr)) Fail();
+    return WideToUtf8(std::wstring_view(text.data(), size / sizeof(wchar_t)));
+  }
+
+  std::int64_t ContentLength() override {
+    wchar_t text[31] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    DWORD index = 0;
+    if (!HttpQueryInfoW(Request(), HTTP_QUERY_CONTENT_LENGTH, text, &size, &index)) return -1;
+    const std::string digits = WideToUtf8(std::wstring_view(text, size / sizeof(wchar_t)));
+    std::int64_t length = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    return error == std::errc() && end == digits.data() + digits.size() && length >= 0 ? length : -1;
+  }
+
+  bool AskCredentials(int AStatus) override {
+    HINTERNET request = Request();
+    if (FAsker) {
+      std::string user, password;
+      if (!FAsker(AStatus, user, password)) return false;
+      const bool proxy = AStatus == HTTP_STATUS_PROXY_AUTH_REQ;
+      const std::wstring wideUser = Utf8ToWide(user), widePassword = Utf8ToWide(password);
+      if (!InternetSetOptionW(request, proxy ? INTERNET_OPTION_PROXY_USERNAME : INTERNET_OPTION_USERNAME,
+                              const_cast<wchar_t*>(wideUser.c_str()), static_cast<DWORD>(wideUser.size() + 1)) ||
+          !InternetSetOptionW(request, proxy ? INTERNET_OPTION_PROXY_PASSWORD : INTERNET_OPTION_PASSWORD,
+                              const_cast<wchar_t*>(widePassword.c_str()), static_cast<DWORD>(widePassword.size() + 1)))
+        Fail();
+      return true;
+    }
+    void* data = nullptr;
+    return InternetErrorDlg(GetDesktopWindow(), request, FLastError,
+                            FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
+                                FLAGS_ERROR_UI_FLAGS_GENERATE_DATA,
+                            &data) == ERROR_INTERNET_FORCE_RETRY;
+  }
+
+  std::size_t Read(char* ABuffer, std::size_t ASize) override {
+    HINTERNET request = Request();
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(ASize, std::numeric_limits<DWORD>::max()));
+    const TBlockingCalls::TOutcome outcome = Finish(FCalls.Run(
+        [request, wanted](std::vector<char>& ABuffer) {
+          if (ABuffer.size() < wanted) ABuffer.resize(wanted);
+          DWORD read = 0;
+          const BOOL ok = InternetReadFile(request, ABuffer.data(), wanted, &read);
+          return CallOutcome(ok, read);
+        },
+        ABuffer));
+    return outcome.Read;
+  }
+
+  void Close() override {
+    FClosed = true;
+    FCalls.Close();
+    // Short time-outs first: a call blocked on the handle gives up at once
+    // where closing alone would leave it waiting.
+    if (HINTERNET request = FRequest.exchange(nullptr)) {
+      SetTimeouts(request, 20, 20, 20);
+      InternetCloseHandle(request);
+    }
+    if (HINTERNET connection = FConnection.exchange(nullptr)) InternetCloseHandle(connection);
+    if (HINTERNET session = FSession.exchange(nullptr)) InternetCloseHandle(session);
+  }
+
+ private:
+  // A handle opened after a Close from another thread is closed at once, so
+  // a cancel that races the opening still ends the run.
+  void Keep(std::atomic<HINTERNET>& ASlot, HINTERNET AHandle) {
+    if (!AHandle) return;
+    ASlot.store(AHandle);
+    if (FClosed) Close();
+  }
+
+  // A call that the close overtook, or that failed, raises here on the run's thread.
+  TBlockingCalls::TOutcome Finish(const std::optional<TBlockingCalls::TOutcome>& AOutcome) {
+    if (!AOutcome) {
+      FClosed = true;
+      FailWith(0);
+    }
+    FLastError = AOutcome->Error;
+    if (!AOutcome->Ok) {
+      if (AOutcome->Error == 0) FailWith(0);
+      RaiseWinInetError(static_cast<std::int32_t>(AOutcome->Error), AOutcome->Text);
+    }
+    return *AOutcome;
+  }
+
+  HINTERNET Request() {
+    HINTERNET request = FRequest.load();
+    if (!request) FailWith(ERROR_INTERNET_OPERATION_CANCELLED);
+    return request;
+  }
+
+  // A failed call with no error number still fails: a closed handle is a
+  // cancelled operation, anything else WinInet's internal error.
+  [[noreturn]] void Fail() { FailWith(GetLastError()); }
+  [[noreturn]] void FailWith(DWORD ACode) {
+    if (ACode == 0) ACode = FClosed ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_INTERNET_INTERNAL_ERROR;
+    RaiseWinInetError(static_cast<std::int32_t>(ACode), WinInetErrorText(static_cast<std::int32_t>(ACode)));
+  }
+
+  TCredentialsAsker FAsker;
+  std::atomic<HINTERNET> FSession{nullptr};
+  std::atomic<HINTERNET> FConnection{nullptr};
+  std::atomic<HINTERNET> FRequest{nullptr};
+  std::atomic<bool> FClosed{false};
+  DWORD FLastError = 0;
+  TBlockingCalls FCalls;
+};
+
+}  // namespace
+
+TWinInetTransport::TWinInetTransport(TCredentialsAsker AAsker) : FAsker(std::move(AAsker)) {}
+
+std::unique_ptr<IHttpRun> TWinInetTransport::NewRun() { return std::make_unique<TWinInetRun>(FAsker); }
+
+std::string TWinInetTransport::ErrorText(std::int32_t ACode) { return WinInetErrorText(ACode); }
+
+namespace {
+
+std::string WinInetErrorText(std::int32_t ACode) {
+  wchar_t buffer[2048];
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     GetModuleHandleW(L"wininet.dll"), static_cast<DWORD>(ACode), 0, buffer, 2048, nullptr);
+  std::wstring text = TrimMessage(std::wstring(buffer, length));
+  if (ACode == ERROR_INTERNET_EXTENDED_ERROR) {
+    DWORD error = 0, size = 0;
+    InternetGetLastResponseInfoW(&error, nullptr, &size);
+    if (size > 0 && size <= 2048) {
+      std::vector<wchar_t> response(size + 1);
+      size = static_cast<DWORD>(response.size());
+      if (InternetGetLastResponseInfoW(&error, response.data(), &size))
+        text += L"\r\n" + TrimMessage(std::wstring(response.data(), size));
+    }
+  }
+  return WideToUtf8(text);
+}
+
+}  // namespace
