@@ -8,10 +8,10 @@
 #include <string>
 
 struct TPostResult {
-  bool Ok = false;   // transferred and answered with a status from 200 to 299
-  long Status = 0;   // 0 when no answer came
-  std::string Body;  // the answer's body
-  std::string Error; // why it failed; empty when Ok
+  bool Ok = false;    // transferred and answered with a status from 200 to 299
+  long Status = 0;    // 0 when no answer came
+  std::string Body;   // the answer's body
+  std::string Error;  // why it failed; empty when Ok
 };
 
 struct TAnalyticsTimeouts {
@@ -26,9 +26,12 @@ class IAnalyticsClient {
   virtual TPostResult PostEmptyForm(const std::string& AUrl) = 0;
 };
 
-// Makes the edition's client; installed at start-up, replaced by tests.
-using TAnalyticsClientFactory =
-    std::unique_ptr<IAnalyticsClient> (*)(const std::string& AUserAgent, const TAnalyticsTimeouts& ATimeouts);
+// Makes the edition's client (analytics/curl: CreateCurlAnalyticsClient); the
+// factory is installed at start-up and replaced by tests. CreateAnalyticsClient
+// raises EInvalidOperation when none is installed.
+using TAnalyticsClientFactory = std::unique_ptr<IAnalyticsClient> (*)(const std::string& AUserAgent,
+                                                                      const TAnalyticsTimeouts& ATimeouts);
 std::unique_ptr<IAnalyticsClient> CreateAnalyticsClient(const std::string& AUserAgent,
                                                         const TAnalyticsTimeouts& ATimeouts);
+// Installs AFactory (null uninstalls); returns the previous one. Any thread.
 TAnalyticsClientFactory SetAnalyticsClientFactory(TAnalyticsClientFactory AFactory);

@@ -1,11 +1,9 @@
 #include "analytics/uCommonThread.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <utility>
+
+#include "platform/ThreadPriority.h"
 
 namespace {
 
@@ -40,13 +38,7 @@ void TAdvThread::Start(TThreadPriority APriority) {
 }
 
 void TAdvThread::Run(TThreadPriority APriority) {
-  if (APriority == TThreadPriority::tpLower) {
-    // Nice values are per thread on Linux; one step up is one step below normal.
-    const pid_t self = gettid();
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, self);
-    if (errno == 0) setpriority(PRIO_PROCESS, self, current + 1);
-  }
+  if (APriority == TThreadPriority::tpLower) LowerCurrentThreadPriority();
   try {
     Execute();
   } catch (...) {

@@ -2,14 +2,12 @@
 // threads (AdvThreadList), so that an orderly program end can stop every one of
 // them from doing anything more without waiting for it (SuspendRunningThreads).
 //
-// A thread cannot be frozen from outside on Linux, so a suspended thread parks
+// A thread cannot be frozen from outside portably, so a suspended thread parks
 // itself for good at its next safe point: the top of a pass of its loop, or any
 // sleep it takes through this class. A parked thread touches nothing any more;
 // the end of the process takes it down, and its object may be destroyed without
 // waiting for it.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>

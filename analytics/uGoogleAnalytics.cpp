@@ -1,70 +1,50 @@
 #include "analytics/uGoogleAnalytics.h"
 
-#include <QCryptographicHash>
-
 #include "ProductSettings.h"
-#include "diagnostics/uLog.h"
-#include "platform/TextTrim.h"
-#include "profile/uConstants.h"
+#include "platform/Crypto.h"
+#include "platform/Text.h"
 
 namespace {
 
-QString DefaultClientID(const QString& volumeSerial) {
-  return QString::fromLatin1(QCryptographicHash::hash(volumeSerial.toLatin1(), QCryptographicHash::Md5).toHex());
-}
+// The serial is hexadecimal digits: its bytes are the same in any code page.
+std::string DefaultClientID(const std::string& AVolumeSerial) { return HexLower(Md5Digest(AVolumeSerial)); }
 
 }  // namespace
-
-TTrackerIdentity ReadTrackerIdentity() {
-  TConstants* constants = TConstants::GetInstance();
-  TTrackerIdentity identity;
-  identity.TrackID = constants->GoogleAnalyticsTrackID();
-  identity.VolumeSerial = GetSystemVolumeSerial();
-  identity.ProductCode = constants->ProductCode();
-  identity.ShortManagerName = constants->ShortManagerName();
-  identity.DisplayProjectName = constants->DisplayProjectName();
-  identity.VersionBuildText = GetFileVersionText(QString(), true);
-  identity.BaseManagerSiteUrl = constants->BaseManagerSiteUrl();
-  identity.VersionText = GetFileVersionText(QString(), false);
-  return identity;
-}
 
 TGoogleAnalyticTracker::TGoogleAnalyticTracker(const TTrackerIdentity& AIdentity, const TTrackerOptions& AOptions)
     : FTrackID(TrimText(AIdentity.TrackID)),
       FClientID(DefaultClientID(AIdentity.VolumeSerial)),
       FAppID(TrimText(AIdentity.ProductCode)),
       FShortManagerName(TrimText(AIdentity.ShortManagerName)),
-      FFullManagerNameAndVersion(
-          TrimText(AIdentity.DisplayProjectName + QStringLiteral(" [ver. ") + AIdentity.VersionBuildText + "]")),
+      FFullManagerNameAndVersion(TrimText(AIdentity.DisplayProjectName + " [ver. " + AIdentity.VersionBuildText + "]")),
       FAppVersion(AIdentity.VersionText),
       FAppWebUrl(TrimText(AIdentity.BaseManagerSiteUrl)),
-      FCollectionHost(AOptions.CollectionHost.isEmpty() ? QString::fromUtf8(ProductSettings::AnalyticsHost)
-                                                        : AOptions.CollectionHost),
+      FCollectionHost(AOptions.CollectionHost.empty() ? ProductSettings::AnalyticsHost : AOptions.CollectionHost),
       FSendThread(std::make_unique<TSendThread>(AOptions.Send)) {}
 
 TGoogleAnalyticTracker::~TGoogleAnalyticTracker() = default;
 
-void TGoogleAnalyticTracker::SetClientID(const QString& AClientID) { FClientID = AClientID; }
+void TGoogleAnalyticTracker::SetClientID(const std::string& AClientID) { FClientID = AClientID; }
 
-void TGoogleAnalyticTracker::SendEvent(TActionTypes AActionType, const QString& AEventLabel) {
-  QueueHit(htEvent, AActionType, AEventLabel, QString(), false);
+void TGoogleAnalyticTracker::SendEvent(TActionTypes AActionType, const std::string& AEventLabel) {
+  QueueHit(htEvent, AActionType, AEventLabel, std::string(), false);
 }
 
-void TGoogleAnalyticTracker::SendCrash(const QString& AMessage) {
-  QueueHit(htException, atException, QString(), AMessage, true);
+void TGoogleAnalyticTracker::SendCrash(const std::string& AMessage) {
+  QueueHit(htException, atException, std::string(), AMessage, true);
 }
 
-void TGoogleAnalyticTracker::SendException(const QString& AMessage) {
-  QueueHit(htException, atException, QString(), AMessage, false);
+void TGoogleAnalyticTracker::SendException(const std::string& AMessage) {
+  QueueHit(htException, atException, std::string(), AMessage, false);
 }
 
 bool TGoogleAnalyticTracker::WaitUntilSent(std::chrono::milliseconds ABudget) {
   return FSendThread->WaitUntilIdle(ABudget);
 }
 
-void TGoogleAnalyticTracker::QueueHit(THitType AHitType, TActionTypes AActionType, const QString& AEventLabel,
-                                      const QString& AExceptionDescription, bool AIsExceptionFatal) {
-  if (FTrackID.isEmpty()) return;
+void TGoogleAnalyticTracker::QueueHit(THitType AHitType, TActionTypes AActionType, const std::string& AEventLabel,
+                                      const std::string& AExceptionDescription, bool AIsExceptionFatal) {
+  if (FTrackID.empty()) return;
   // The client id is copied now: a later SetClientID leaves queued hits as they are.
   auto hit = std::make_unique<THitBuilder>(FTrackID, FClientID, FCollectionHost);
   hit->SetHitType(AHitType)
@@ -78,8 +58,4 @@ void TGoogleAnalyticTracker::QueueHit(THitType AHitType, TActionTypes AActionTyp
     hit->SetExceptionDescription(AExceptionDescription).SetIsExceptionFatal(AIsExceptionFatal);
   }
   FSendThread->AddHitBuilder(std::move(hit));
-}
-
-std::unique_ptr<TAnalyticsTracker> CreateGoogleAnalyticTracker() {
-  return std::make_unique<TGoogleAnalyticTracker>(ReadTrackerIdentity());
 }

@@ -4,30 +4,31 @@
 // creation; SetClientID belongs to start-up, before other threads report.
 #pragma once
 
-#include <QString>
 #include <memory>
+#include <string>
 
 #include "analytics/uAnalyticsTracker.h"
 #include "analytics/uSendThread.h"
 
 // The product's identity as its sources give it, untrimmed.
 struct TTrackerIdentity {
-  QString TrackID;       // analytics property id
-  QString VolumeSerial;  // seed of the default client id
-  QString ProductCode;
-  QString ShortManagerName;
-  QString DisplayProjectName;
-  QString VersionBuildText;  // "1.2.3 (Build: 4)"
-  QString BaseManagerSiteUrl;
-  QString VersionText;  // "1.2.3.4"
+  std::string TrackID;       // analytics property id
+  std::string VolumeSerial;  // seed of the default client id
+  std::string ProductCode;
+  std::string ShortManagerName;
+  std::string DisplayProjectName;
+  std::string VersionBuildText;  // "1.2.3 (Build: 4)"
+  std::string BaseManagerSiteUrl;
+  std::string VersionText;  // "1.2.3.4"
 };
 
-// Reads the identity from the constants service and the own executable, in the
-// order the tracker's creation needs it. Main thread; the provider must be set.
+// Reads the identity from the constants service, the own executable and the
+// system volume, in the order the tracker's creation needs it. Main thread; the
+// provider must be set. (uTrackerIdentity.cpp: the one part that asks the system.)
 TTrackerIdentity ReadTrackerIdentity();
 
 struct TTrackerOptions {
-  QString CollectionHost;  // host[:port]; empty: the product's collection host
+  std::string CollectionHost;  // host[:port]; empty: the product's collection host
   TSendThread::TOptions Send;
 };
 
@@ -37,23 +38,23 @@ class TGoogleAnalyticTracker final : public TAnalyticsTracker {
   // Stops the send thread (an attempt in flight finishes first); unsent hits are dropped.
   ~TGoogleAnalyticTracker() override;
 
-  void SetClientID(const QString& AClientID) override;
-  void SendEvent(TActionTypes AActionType, const QString& AEventLabel) override;
-  void SendCrash(const QString& AMessage) override;
-  void SendException(const QString& AMessage) override;
+  void SetClientID(const std::string& AClientID) override;
+  void SendEvent(TActionTypes AActionType, const std::string& AEventLabel) override;
+  void SendCrash(const std::string& AMessage) override;
+  void SendException(const std::string& AMessage) override;
   bool WaitUntilSent(std::chrono::milliseconds ABudget) override;
 
  private:
-  void QueueHit(THitType AHitType, TActionTypes AActionType, const QString& AEventLabel,
-                const QString& AExceptionDescription, bool AIsExceptionFatal);
+  void QueueHit(THitType AHitType, TActionTypes AActionType, const std::string& AEventLabel,
+                const std::string& AExceptionDescription, bool AIsExceptionFatal);
 
-  QString FTrackID;
-  QString FClientID;
-  QString FAppID;
-  QString FShortManagerName;
-  QString FFullManagerNameAndVersion;
-  QString FAppVersion;
-  QString FAppWebUrl;
-  QString FCollectionHost;
+  std::string FTrackID;
+  std::string FClientID;
+  std::string FAppID;
+  std::string FShortManagerName;
+  std::string FFullManagerNameAndVersion;
+  std::string FAppVersion;
+  std::string FAppWebUrl;
+  std::string FCollectionHost;
   std::unique_ptr<TSendThread> FSendThread;
 };

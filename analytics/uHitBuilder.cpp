@@ -3,10 +3,10 @@
 #include "ProductSettings.h"
 #include "analytics/uHitUrlEncoder.h"
 
-THitBuilder::THitBuilder(const QString& ATrackID, const QString& AClientID)
-    : THitBuilder(ATrackID, AClientID, QString::fromUtf8(ProductSettings::AnalyticsHost)) {}
+THitBuilder::THitBuilder(const std::string& ATrackID, const std::string& AClientID)
+    : THitBuilder(ATrackID, AClientID, ProductSettings::AnalyticsHost) {}
 
-THitBuilder::THitBuilder(const QString& ATrackID, const QString& AClientID, const QString& ACollectionHost)
+THitBuilder::THitBuilder(const std::string& ATrackID, const std::string& AClientID, const std::string& ACollectionHost)
     : FTrackID(ATrackID), FClientID(AClientID), FCollectionHost(ACollectionHost) {}
 
 THitBuilder& THitBuilder::SetHitType(THitType AHitType) {
@@ -14,22 +14,22 @@ THitBuilder& THitBuilder::SetHitType(THitType AHitType) {
   return *this;
 }
 
-THitBuilder& THitBuilder::SetApplicationID(const QString& AApplicationID) {
+THitBuilder& THitBuilder::SetApplicationID(const std::string& AApplicationID) {
   FApplicationID = AApplicationID;
   return *this;
 }
 
-THitBuilder& THitBuilder::SetApplicationName(const QString& AApplicationName) {
+THitBuilder& THitBuilder::SetApplicationName(const std::string& AApplicationName) {
   FApplicationName = AApplicationName;
   return *this;
 }
 
-THitBuilder& THitBuilder::SetApplicationVersion(const QString& AApplicationVersion) {
+THitBuilder& THitBuilder::SetApplicationVersion(const std::string& AApplicationVersion) {
   FApplicationVersion = AApplicationVersion;
   return *this;
 }
 
-THitBuilder& THitBuilder::SetEventCategory(const QString& AEventCategory) {
+THitBuilder& THitBuilder::SetEventCategory(const std::string& AEventCategory) {
   FEventCategory = AEventCategory;
   return *this;
 }
@@ -39,7 +39,7 @@ THitBuilder& THitBuilder::SetEventAction(TActionTypes AEventAction) {
   return *this;
 }
 
-THitBuilder& THitBuilder::SetEventLabel(const QString& AEventLabel) {
+THitBuilder& THitBuilder::SetEventLabel(const std::string& AEventLabel) {
   FEventLabel = AEventLabel;
   return *this;
 }
@@ -49,7 +49,7 @@ THitBuilder& THitBuilder::SetEventValue(std::int32_t AEventValue) {
   return *this;
 }
 
-THitBuilder& THitBuilder::SetExceptionDescription(const QString& AExceptionDescription) {
+THitBuilder& THitBuilder::SetExceptionDescription(const std::string& AExceptionDescription) {
   FExceptionDescription = AExceptionDescription;
   return *this;
 }
@@ -59,78 +59,78 @@ THitBuilder& THitBuilder::SetIsExceptionFatal(bool AIsExceptionFatal) {
   return *this;
 }
 
-QString THitBuilder::GetHitTypeName() const {
+std::string THitBuilder::GetHitTypeName() const {
   switch (FHitType) {
     case htPageview:
-      return QStringLiteral("pageview");
+      return "pageview";
     case htScreenView:
-      return QStringLiteral("screenview");
+      return "screenview";
     case htEvent:
-      return QStringLiteral("event");
+      return "event";
     case htTransaction:
-      return QStringLiteral("transaction");
+      return "transaction";
     case htItem:
-      return QStringLiteral("item");
+      return "item";
     case htSocial:
-      return QStringLiteral("social");
+      return "social";
     case htException:
-      return QStringLiteral("exception");
+      return "exception";
     case htTiming:
-      return QStringLiteral("timing");
+      return "timing";
   }
   return {};
 }
 
-QString THitBuilder::GetEventActionName() const {
+std::string THitBuilder::GetEventActionName() const {
   switch (FEventAction) {
     case atOpen:
-      return QStringLiteral("atOpen");
+      return "atOpen";
     case atClose:
-      return QStringLiteral("atClose");
+      return "atClose";
     case atStartApp:
-      return QStringLiteral("atStartApp");
+      return "atStartApp";
     case atCloseApp:
-      return QStringLiteral("atCloseApp");
+      return "atCloseApp";
     case atDBVersion:
-      return QStringLiteral("atDBVersion");
+      return "atDBVersion";
     case atDBConnection:
-      return QStringLiteral("atDBConnection");
+      return "atDBConnection";
     case atAppState:
-      return QStringLiteral("atAppState");
+      return "atAppState";
     case atException:
-      return QStringLiteral("atException");
+      return "atException";
     case atModule:
-      return QStringLiteral("atModule");
+      return "atModule";
     case atCount:
-      return QStringLiteral("atCount");
+      return "atCount";
     case atMiniInstaller:
-      return QStringLiteral("atMiniInstaller");
+      return "atMiniInstaller";
   }
   return {};
 }
 
-QString THitBuilder::BuildUrl() const {
+std::string THitBuilder::BuildUrl() const {
   // Values go in raw: encoding the assembled URL once keeps "&", "=", "/" and
   // friends inside a value as they are, which the collection side expects.
-  QString url = QStringLiteral("http://") + FCollectionHost + QStringLiteral("/collect?") + QStringLiteral("v=1");
-  url += QStringLiteral("&tid=") + FTrackID;
-  url += QStringLiteral("&cid=") + FClientID;
-  url += QStringLiteral("&t=") + GetHitTypeName();
-  url += QStringLiteral("&uid=") + FClientID;
-  url += QStringLiteral("&aid=") + FApplicationID;
-  url += QStringLiteral("&an=") + FApplicationName;
-  url += QStringLiteral("&av=") + FApplicationVersion;
+  std::string url = "http://" + FCollectionHost + "/collect?" + "v=1";
+  url += "&tid=" + FTrackID;
+  url += "&cid=" + FClientID;
+  url += "&t=" + GetHitTypeName();
+  url += "&uid=" + FClientID;
+  url += "&aid=" + FApplicationID;
+  url += "&an=" + FApplicationName;
+  url += "&av=" + FApplicationVersion;
   if (FHitType == htEvent) {
-    url += QStringLiteral("&ec=") + FEventCategory;
-    url += QStringLiteral("&ea=") + GetEventActionName();
-    url += QStringLiteral("&el=") + FEventLabel;
-    url += QStringLiteral("&ev=") + QString::number(FEventValue);
+    url += "&ec=" + FEventCategory;
+    url += "&ea=" + GetEventActionName();
+    url += "&el=" + FEventLabel;
+    url += "&ev=" + std::to_string(FEventValue);
   }
   if (FHitType == htException) {
-    url += QStringLiteral("&exd=") + FExceptionDescription;
-    url += QStringLiteral("&exf=") + QString::number(FIsExceptionFatal);
+    url += "&exd=" + FExceptionDescription;
+    url += "&exf=" + std::to_string(FIsExceptionFatal);
   }
-  if (FEventAction == atStartApp) url += QStringLiteral("&sc=start");
-  if (FEventAction == atCloseApp) url += QStringLiteral("&sc=end");
+  if (FEventAction == atStartApp) url += "&sc=start";
+  if (FEventAction == atCloseApp) url += "&sc=end";
   return EncodeHitUrl(url);
 }

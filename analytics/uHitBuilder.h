@@ -3,46 +3,46 @@
 // Not shared between threads: the tracker fills it, then hands it over.
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 #include "analytics/uHitTypes.h"
 
 class THitBuilder {
  public:
   // ACollectionHost is host[:port]; the product's collection host by default.
-  THitBuilder(const QString& ATrackID, const QString& AClientID);
-  THitBuilder(const QString& ATrackID, const QString& AClientID, const QString& ACollectionHost);
+  THitBuilder(const std::string& ATrackID, const std::string& AClientID);
+  THitBuilder(const std::string& ATrackID, const std::string& AClientID, const std::string& ACollectionHost);
 
   THitBuilder& SetHitType(THitType AHitType);
-  THitBuilder& SetApplicationID(const QString& AApplicationID);
-  THitBuilder& SetApplicationName(const QString& AApplicationName);
-  THitBuilder& SetApplicationVersion(const QString& AApplicationVersion);
-  THitBuilder& SetEventCategory(const QString& AEventCategory);
+  THitBuilder& SetApplicationID(const std::string& AApplicationID);
+  THitBuilder& SetApplicationName(const std::string& AApplicationName);
+  THitBuilder& SetApplicationVersion(const std::string& AApplicationVersion);
+  THitBuilder& SetEventCategory(const std::string& AEventCategory);
   THitBuilder& SetEventAction(TActionTypes AEventAction);
-  THitBuilder& SetEventLabel(const QString& AEventLabel);
+  THitBuilder& SetEventLabel(const std::string& AEventLabel);
   THitBuilder& SetEventValue(std::int32_t AEventValue);
-  THitBuilder& SetExceptionDescription(const QString& AExceptionDescription);
+  THitBuilder& SetExceptionDescription(const std::string& AExceptionDescription);
   THitBuilder& SetIsExceptionFatal(bool AIsExceptionFatal);
 
   // "http://<host>/collect?v=1&..." with every parameter, percent-encoded.
-  QString BuildUrl() const;
+  std::string BuildUrl() const;
 
  private:
-  QString GetHitTypeName() const;
-  QString GetEventActionName() const;
+  std::string GetHitTypeName() const;
+  std::string GetEventActionName() const;
 
-  QString FTrackID;
-  QString FClientID;
+  std::string FTrackID;
+  std::string FClientID;
   THitType FHitType = htEvent;
-  QString FApplicationID;
-  QString FApplicationName;
-  QString FApplicationVersion;
-  QString FEventCategory;
+  std::string FApplicationID;
+  std::string FApplicationName;
+  std::string FApplicationVersion;
+  std::string FEventCategory;
   TActionTypes FEventAction = atOpen;
-  QString FEventLabel;
+  std::string FEventLabel;
   std::int32_t FEventValue = 1;
-  QString FExceptionDescription;
+  std::string FExceptionDescription;
   std::int32_t FIsExceptionFatal = 0;
-  QString FCollectionHost;
+  std::string FCollectionHost;
 };

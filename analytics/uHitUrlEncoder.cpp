@@ -1,68 +1,65 @@
 #include "analytics/uHitUrlEncoder.h"
 
-#include <QByteArray>
-#include <QStringView>
+#include <string_view>
+
+#include "platform/Text.h"
 
 namespace {
 
 // Characters that never pass unchanged, even inside the printable range.
-constexpr QStringView kUnsafe = u"*<>#%\"{}|\\^[]`";
+constexpr std::string_view kUnsafe = "*<>#%\"{}|\\^[]`";
 
 enum class TPart { Path, Query };
 
-bool PassesUnchanged(char32_t code, TPart part) {
-  const char32_t last = part == TPart::Path ? 127 : 128;
-  if (code < 33 || code > last) return false;
-  if (code == u'+') return part == TPart::Query;
-  return !kUnsafe.contains(QChar(static_cast<char16_t>(code)));
+bool PassesUnchanged(char32_t ACode, TPart APart) {
+  const char32_t last = APart == TPart::Path ? 127 : 128;
+  if (ACode < 33 || ACode > last) return false;
+  if (ACode == U'+') return APart == TPart::Query;
+  return ACode > 127 || kUnsafe.find(static_cast<char>(ACode)) == std::string_view::npos;
 }
 
-void AppendEscaped(QString& out, const QString& character) {
-  static const char kHex[] = "0123456789ABCDEF";
-  for (const unsigned char byte : character.toUtf8()) {
-    out += QLatin1Char('%');
-    out += QLatin1Char(kHex[byte >> 4]);
-    out += QLatin1Char(kHex[byte & 0x0F]);
-  }
-}
-
-void AppendEncoded(QString& out, QStringView text, TPart part) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      // Astral characters are never in the pass range: escape the whole pair as one.
-      AppendEscaped(out, text.mid(i, 2).toString());
-      ++i;
-    } else if (c.isSurrogate()) {
-      AppendEscaped(out, QString(QChar::ReplacementCharacter));
-    } else if (PassesUnchanged(c.unicode(), part)) {
-      out += c;
-    } else {
-      AppendEscaped(out, QString(c));
+// Each character is taken whole: an astral one is never in the pass range and
+// goes as its four bytes; malformed text goes as U+FFFD.
+void AppendEncoded(std::string& AOut, std::string_view AText, TPart APart) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string bytes;
+  for (std::size_t pos = 0; pos < AText.size();) {
+    const char32_t code = NextUtf8Char(AText, pos);
+    bytes.clear();
+    AppendUtf8(bytes, code);
+    if (PassesUnchanged(code, APart)) {
+      AOut += bytes;
+      continue;
+    }
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      AOut += '%';
+      AOut += kHex[byte >> 4];
+      AOut += kHex[byte & 0x0F];
     }
   }
 }
 
 }  // namespace
 
-QString EncodeHitUrl(const QString& AUrl) {
-  const QStringView url(AUrl);
-  qsizetype hostStart = url.indexOf(u"://");
-  hostStart = hostStart < 0 ? 0 : hostStart + 3;
-  qsizetype queryMark = url.indexOf(u'?', hostStart);
-  const qsizetype authorityEnd = [&] {
-    const qsizetype slash = url.indexOf(u'/', hostStart);
-    if (slash >= 0 && (queryMark < 0 || slash < queryMark)) return slash;
-    return queryMark < 0 ? url.size() : queryMark;
+std::string EncodeHitUrl(const std::string& AUrl) {
+  const std::string_view url(AUrl);
+  std::size_t hostStart = url.find("://");
+  hostStart = hostStart == std::string_view::npos ? 0 : hostStart + 3;
+  const std::size_t queryMark = url.find('?', hostStart);
+  const std::size_t authorityEnd = [&] {
+    const std::size_t slash = url.find('/', hostStart);
+    if (slash != std::string_view::npos && (queryMark == std::string_view::npos || slash < queryMark)) return slash;
+    return queryMark == std::string_view::npos ? url.size() : queryMark;
   }();
-  const QStringView path = url.mid(authorityEnd, (queryMark < 0 ? url.size() : queryMark) - authorityEnd);
+  const std::size_t pathEnd = queryMark == std::string_view::npos ? url.size() : queryMark;
 
-  QString out = url.left(authorityEnd).toString();
+  std::string out(url.substr(0, authorityEnd));
   out.reserve(AUrl.size() + AUrl.size() / 4);
-  AppendEncoded(out, path, TPart::Path);
-  if (queryMark >= 0) {
-    out += QLatin1Char('?');
-    AppendEncoded(out, url.mid(queryMark + 1), TPart::Query);
+  AppendEncoded(out, url.substr(authorityEnd, pathEnd - authorityEnd), TPart::Path);
+  if (queryMark != std::string_view::npos) {
+    out += '?';
+    AppendEncoded(out, url.substr(queryMark + 1), TPart::Query);
   }
   return out;
 }

@@ -1,8 +1,8 @@
-// Percent-encoding of a whole collection URL. Scheme and host pass untouched;
-// path and query follow different rules ("+" survives only in the query), so
-// no library encoder fits. Pure function, any thread.
+// Percent-encoding of a whole collection URL (UTF-8). Scheme and host pass
+// untouched; path and query follow different rules ("+" survives only in the
+// query), so no library encoder fits. Pure function, any thread.
 #pragma once
 
-#include <QString>
+#include <string>
 
-QString EncodeHitUrl(const QString& AUrl);
+std::string EncodeHitUrl(const std::string& AUrl);

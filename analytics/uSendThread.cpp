@@ -3,7 +3,7 @@
 TSendThread::TSendThread() : TSendThread(TOptions{}) {}
 
 TSendThread::TSendThread(const TOptions& AOptions)
-    : FOptions(AOptions), Fhttp(QString::fromLatin1(UserAgent), AOptions.Timeouts) {
+    : FOptions(AOptions), Fhttp(CreateAnalyticsClient(UserAgent, AOptions.Timeouts)) {
   Start(TThreadPriority::tpLower);
 }
 
@@ -55,10 +55,11 @@ void TSendThread::Execute() {
 
 void TSendThread::SendReport() {
   FException.clear();
-  const TPostResult answer = Fhttp.PostEmptyForm(FReportToSend->BuildUrl());
+  const TPostResult answer = Fhttp->PostEmptyForm(FReportToSend->BuildUrl());
   FResponseHttp = answer.Body;
-  if (!answer.Ok) FException = answer.Error;
-  if (FException.isEmpty()) {
+  // A failure is a failure even when the client gives no reason for it.
+  if (!answer.Ok) FException = answer.Error.empty() ? "The hit was not accepted" : answer.Error;
+  if (FException.empty()) {
     ReleaseReport();
   } else {
     Pause(FOptions.RetryPause);

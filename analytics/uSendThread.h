@@ -3,7 +3,8 @@
 // a pause; then it is dropped and the next one taken. AddHitBuilder may be called
 // from any thread, only appends under FQueueCS and wakes an idle thread; the lock
 // is never held during a request or a pause. Destruction lets an attempt in
-// flight (and its pause) finish, then drops whatever is unsent.
+// flight (and its pause) finish, then drops whatever is unsent. Hits are posted
+// through the installed analytics client (IAnalyticsClient.h).
 #pragma once
 
 #include <chrono>
@@ -12,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "analytics/uAnalyticsHttpClient.h"
+#include "analytics/IAnalyticsClient.h"
 #include "analytics/uCommonThread.h"
 #include "analytics/uHitBuilder.h"
 
@@ -22,7 +23,7 @@ class TSendThread final : public TAdvThread {
     // How often an idle thread looks at its queue; a queued hit wakes it sooner.
     std::chrono::milliseconds IdleInterval{1000};
     std::chrono::milliseconds RetryPause{5000};
-    TAnalyticsHttpClient::TTimeouts Timeouts;
+    TAnalyticsTimeouts Timeouts;
   };
 
   // Attempts a hit gets before it is dropped: the first and six retries.
@@ -32,7 +33,9 @@ class TSendThread final : public TAdvThread {
       "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/51.0.2704.103 "
       "Safari/537.36";
 
-  // Starts running at once, one priority step below normal.
+  // Makes its client with the installed factory (which raises
+  // EInvalidOperation when none is installed), then starts running at once,
+  // one priority step below normal.
   TSendThread();
   explicit TSendThread(const TOptions& AOptions);
   ~TSendThread() override;
@@ -51,9 +54,9 @@ class TSendThread final : public TAdvThread {
   void ReleaseReport();
 
   const TOptions FOptions;
-  TAnalyticsHttpClient Fhttp;
-  QString FResponseHttp;
-  QString FException;
+  std::unique_ptr<IAnalyticsClient> Fhttp;
+  std::string FResponseHttp;
+  std::string FException;
   int FCountOfFailSend = 0;
   std::deque<std::unique_ptr<THitBuilder>> FQueue;
   std::mutex FQueueCS;

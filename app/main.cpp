@@ -2,6 +2,7 @@
 // wizard ends its own process from inside the form; leaving the loop is not an
 // ordinary end.
 
+#include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
 #include "wizard/uApplication.h"
 #include "wizard/uCredentialsDialog.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
   TApplication::RegisterFormFonts();
+  SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();

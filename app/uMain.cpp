@@ -11,5 +11,5 @@ QString TfmMain::GetAppSiteUrl() { return QString::fromUtf8(ProductSettings::Sit
 QString TfmMain::GetAdsZoneUrl() {
   return QString::fromUtf8(ProductSettings::AdsServerUrl) + QStringLiteral("/www/delivery/afr.php?zoneid=43");
 }
-QString TfmMain::GetGoogleAnalyticsTrackID() { return QString::fromUtf8(ProductSettings::AnalyticsTrackId); }
+std::string TfmMain::GetGoogleAnalyticsTrackID() { return ProductSettings::AnalyticsTrackId; }
 QString TfmMain::InstallPackageUrl() { return QString::fromUtf8(ProductSettings::InstallPackageUrl); }

@@ -16,6 +16,6 @@ class TfmMain : public TfmBaseMainForm {
   QString GetAppId() override;
   QString GetAppSiteUrl() override;
   QString GetAdsZoneUrl() override;
-  QString GetGoogleAnalyticsTrackID() override;
+  std::string GetGoogleAnalyticsTrackID() override;
   QString InstallPackageUrl() override;
 };

@@ -1,6 +1,7 @@
 # tw_core_module(NAME SOURCES files... [DEPS targets...]): the portable part of
 # a folder, built for both editions; tw_module of the same folder leaves these
-# files out, so the folder's Qt target links the core target instead.
+# files out, so the folder's Qt target links the core target instead. Core
+# targets are checked to link no Qt (tw_check_core_targets).
 function(tw_core_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   list(TRANSFORM M_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
@@ -8,6 +9,64 @@ function(tw_core_module name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   set_property(DIRECTORY APPEND PROPERTY TW_CORE_SOURCES ${M_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY TW_CORE_TARGETS ${name})
+endfunction()
+
+# tw_backend_module(NAME SOURCES files... [DEPS targets...]): one edition's
+# implementation of core declarations, from the listed files of the folder.
+function(tw_backend_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM M_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
+endfunction()
+
+# The libraries a target brings into a link, itself and its dependencies' own.
+function(_tw_link_closure target out)
+  set(_seen "")
+  set(_todo ${target})
+  while(_todo)
+    list(POP_FRONT _todo _item)
+    if(_item IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_item})
+    if(NOT TARGET ${_item})
+      continue()
+    endif()
+    get_target_property(_type ${_item} TYPE)
+    set(_deps "")
+    foreach(_property INTERFACE_LINK_LIBRARIES LINK_LIBRARIES)
+      if(_type STREQUAL "INTERFACE_LIBRARY" AND _property STREQUAL "LINK_LIBRARIES")
+        continue()
+      endif()
+      get_target_property(_more ${_item} ${_property})
+      if(_more)
+        list(APPEND _deps ${_more})
+      endif()
+    endforeach()
+    foreach(_dep ${_deps})
+      # $<LINK_ONLY:x> and friends: the target inside counts all the same.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" _dep "${_dep}")
+      list(APPEND _todo ${_dep})
+    endforeach()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a core target, or anything it links, is Qt:
+# the core is the part both editions build, and the Windows one has no Qt.
+function(tw_check_core_targets)
+  get_property(_targets GLOBAL PROPERTY TW_CORE_TARGETS)
+  foreach(_target ${_targets})
+    _tw_link_closure(${_target} _closure)
+    foreach(_item ${_closure})
+      if(_item MATCHES "^Qt[0-9]*::" OR _item MATCHES "(^|/)libQt[0-9]")
+        message(FATAL_ERROR "Core target ${_target} links ${_item}: core targets must build without Qt.")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # tw_module(NAME DEPS...): one static library from every .cpp/.h in the calling

@@ -1,6 +1,7 @@
 # The Windows edition's build settings, taken when CMake cross-compiles for
-# Windows (cmake/toolchains/mingw-w64-*.cmake). There is no Qt, libcurl or
-# libsodium here: the edition's backends are the system's own services.
+# Windows (cmake/toolchains/mingw-w64-*.cmake). There is no Qt or libcurl here:
+# the edition's backends are the system's own services; the hashes come from
+# libgcrypt's static archives, the same code as on Linux.
 if(NOT TW_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TW_SANITIZE applies to the Linux edition only; the MinGW-w64 build has no sanitizers.")
 endif()

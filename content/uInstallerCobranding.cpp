@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/FileCopy.h"
-#include "platform/FileDescriptor.h"
 #include "platform/TempFiles.h"
+#include "platform/posix/FileCopy.h"
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/PosixFiles.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ const QString kOwnExecutable = QStringLiteral("/proc/self/exe");
 
 class TTempFileRemover {
  public:
-  explicit TTempFileRemover(QString path) : FPath(std::move(path)) {}
+  explicit TTempFileRemover(std::string path) : FPath(std::move(path)) {}
   ~TTempFileRemover() { DeleteFileIfExists(FPath); }
   TTempFileRemover(const TTempFileRemover&) = delete;
   TTempFileRemover& operator=(const TTempFileRemover&) = delete;
 
  private:
-  QString FPath;
+  std::string FPath;
 };
 
 bool IsBase64Char(char c) {
@@ -75,10 +76,10 @@ void TInstallerCobranding::ReadBlockOf(const QString& AFileName) {
   // systems. The copy is written and read through the descriptor its
   // exclusive creation returned: opened again by name, it could have been
   // swapped for a link in the meantime.
-  QString copyPath;
-  TFileDescriptor descriptor(OpenUniqueTempFile(QStringLiteral("ins"), QStringLiteral(".tmp"), copyPath));
+  std::string copyPath;
+  TFileDescriptor descriptor(OpenUniqueTempFile("ins", ".tmp", copyPath, TempDirectory()));
   const TTempFileRemover remover(copyPath);
-  if (!CopyFileToDescriptor(AFileName, descriptor.Get())) return;
+  if (!CopyFileToDescriptor(AFileName.toStdString(), descriptor.Get())) return;
 
   QFile copy;
   if (!copy.open(descriptor.Get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return;

@@ -9,11 +9,11 @@ TPromoInfoItem::TPromoInfoItem(int APromoIndex) : TPromoInfoItem(APromoIndex, QS
 TPromoInfoItem::TPromoInfoItem(int APromoIndex, const QString& AResourcePrefix) : Index(APromoIndex) {
   const QString name = QStringLiteral("PROMO_%1").arg(APromoIndex);
   QFile resource(AResourcePrefix + name);
-  if (!resource.open(QIODevice::ReadOnly)) throw EResNotFound(QStringLiteral("Resource %1 not found").arg(name));
+  if (!resource.open(QIODevice::ReadOnly)) throw EResNotFound("Resource " + name.toStdString() + " not found");
   // The banners are PNG files by contract; a picture in another format is as
   // broken as a truncated one.
   if (!ImageGraphic.loadFromData(resource.readAll(), "PNG"))
-    throw EInvalidGraphic(QStringLiteral("Resource %1 is not a valid PNG picture").arg(name));
+    throw EInvalidGraphic("Resource " + name.toStdString() + " is not a valid PNG picture");
 }
 
 void TPromoInfo::AddItems(int ACount) {

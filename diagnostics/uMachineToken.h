@@ -2,12 +2,11 @@
 // and app-specifically from the machine's id (never the raw id itself).
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 // 32 lower-case hexadecimal digits.
-QString GetMachineClientToken();
+std::string GetMachineClientToken();
 
 // The token for the given machine id text (surrounding blanks ignored); a blank
-// id falls back to this host's name and root file-system id.
-QString MachineClientTokenFor(const QByteArray& AMachineId);
+// id falls back to this host's name and its system volume serial.
+std::string MachineClientTokenFor(const std::string& AMachineId);

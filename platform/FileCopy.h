@@ -1,10 +1,12 @@
-// Copies a whole file into an open descriptor, inside the kernel where the
-// system offers it (copy_file_range, else sendfile), else through a buffer.
+// Copying a whole file into an open file stream, the fastest way the system
+// offers (inside the kernel on Linux). Implemented once per edition. Blocks.
 #pragma once
 
-#include <QString>
+#include <string>
 
-// Appends the regular file ASource at ADestination's position. False, with
-// errno set, when the source cannot be opened or is no regular file, or a
-// read or write fails; what was copied until then stays.
-bool CopyFileToDescriptor(const QString& ASource, int ADestination);
+class TFileStream;
+
+// Appends the regular file ASource at ADestination's position. False when the
+// source cannot be opened or is no regular file, or a read or write fails;
+// what was copied until then stays.
+bool CopyFileInto(const std::string& ASource, TFileStream& ADestination);

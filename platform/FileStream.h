@@ -32,11 +32,14 @@ class TFileStream final : public TStream {
   // The system handle: an int descriptor or a HANDLE, as an integer.
   std::intptr_t NativeHandle() const { return FHandle; }
   // Makes the file executable by its owner (Linux; nothing to do on Windows).
+  // Raises EOSError.
   void MakeOwnerExecutable();
   // Closes the handle now; later reads and writes raise.
   void Close();
 
  private:
+  friend std::unique_ptr<TFileStream> CreateUniqueTempStream(const std::string&, const std::string&,
+                                                             const std::string&);
   TFileStream(std::string APath, std::intptr_t AHandle) : FPath(std::move(APath)), FHandle(AHandle) {}
   std::string FPath;
   std::intptr_t FHandle;

@@ -62,7 +62,7 @@ class THandOff {
 
 IMessageLoop& MessageLoop() {
   IMessageLoop* loop = gLoop.load();
-  if (!loop) throw std::logic_error("No message loop is installed");
+  if (!loop) throw EInvalidOperation("No message loop is installed");
   return *loop;
 }
 

@@ -6,7 +6,8 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
+
+#include "platform/Exception.h"
 
 // A timer of the UI thread: OnTimer runs there, between messages, every
 // Interval milliseconds while enabled. UI thread only.
@@ -36,10 +37,7 @@ class IMessageLoop {
 };
 
 // A hand-off to the UI thread that the loop destroyed unrun (it went away first).
-class EThreadHandOff : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+TW_DECLARE_EXCEPTION(EThreadHandOff, Exception)
 
 // The installed loop (not owned); raises EInvalidOperation when none is installed.
 IMessageLoop& MessageLoop();

@@ -1,7 +1,8 @@
 #include "platform/Picture.h"
 
 #include <atomic>
-#include <stdexcept>
+
+#include "platform/Exception.h"
 
 namespace {
 std::atomic<IPictureDecoder*> gDecoder{nullptr};
@@ -9,7 +10,7 @@ std::atomic<IPictureDecoder*> gDecoder{nullptr};
 
 IPictureDecoder& PictureDecoder() {
   IPictureDecoder* decoder = gDecoder.load();
-  if (!decoder) throw std::logic_error("No picture decoder is installed");
+  if (!decoder) throw EInvalidOperation("No picture decoder is installed");
   return *decoder;
 }
 

@@ -1,28 +1,32 @@
-// Starting programs: an argument vector, never a shell.
+// Starting programs from a command line: hidden and waited for, or shown and
+// left to run. The split rule is the core's; the starts are implemented once
+// per edition (an argument vector on Linux, never a shell).
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
+
+class TFileStream;
 
 // Splits a command line by the Windows rules the wizard's command lines follow:
 // blanks separate arguments, double quotes group (so quoted paths with blanks
 // stay whole), and the quotes themselves are dropped.
-QStringList SplitCommandLine(const QString& commandLine);
+std::vector<std::string> SplitCommandLine(const std::string& ACommandLine);
 
 struct TProcessResult {
   bool Started = false;  // false: the program could not be started at all
-  int StartError = 0;    // errno of the failed start
+  int StartError = 0;    // the system's error number of the failed start
   bool ExitCodeRead = false;
-  int ExitCode = 0;   // a program killed by a signal reads as 128 + the signal
-  int WaitError = 0;  // errno when the end could not be waited for (ExitCodeRead false)
+  int ExitCode = 0;   // Linux: a program killed by a signal reads as 128 + the signal
+  int WaitError = 0;  // the system's error number when the end could not be waited for
 };
 
-// Starts argv[0] with the rest as arguments, stdin from /dev/null, no descriptor
-// inherited but the standard ones, the wizard's environment and current folder,
-// and waits without a time limit for its end. With execFd >= 0 the program is
-// executed from that open descriptor instead of argv[0]'s path, so the file
+// Starts the command line's program hidden, with its arguments, and waits
+// without a time limit for its end. With AExecuteFrom the program is executed
+// from that open file instead of the path the command line names, so the file
 // that runs is exactly the one that was checked. Blocks the calling thread.
-TProcessResult RunHiddenAndWait(const QStringList& argv, int execFd = -1);
+TProcessResult RunHiddenAndWait(const std::string& ACommandLine, const TFileStream* AExecuteFrom = nullptr);
 
-// Starts argv[0] shown (detached, not waited for). False when it cannot start.
-bool RunProgram(const QStringList& argv);
+// Starts the command line's program shown, detached, not waited for. False
+// when it cannot start.
+bool RunProgram(const std::string& ACommandLine);

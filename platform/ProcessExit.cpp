@@ -1,8 +1,5 @@
 #include "platform/ProcessExit.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -17,28 +14,21 @@ TProcessTerminator& CurrentTerminator() {
   return terminator;
 }
 
-// No destructors and no atexit handlers: threads that are still running
-// (ad fetches, the analytics sender) must not be joined or torn down under us.
-[[noreturn]] void EndAtOnce(int exitCode) {
-  std::fflush(nullptr);
-  _exit(exitCode);
-}
-
 }  // namespace
 
-void TerminateOwnProcess(int exitCode) {
+void TerminateOwnProcess(int AExitCode) {
   TProcessTerminator terminator;
   {
     std::lock_guard guard(TerminatorLock());
     terminator = CurrentTerminator();
   }
-  if (!terminator) EndAtOnce(exitCode);
-  terminator(exitCode);
+  if (!terminator) EndOwnProcessAtOnce(AExitCode);
+  terminator(AExitCode);
 }
 
-TProcessTerminator SetProcessTerminator(TProcessTerminator terminator) {
+TProcessTerminator SetProcessTerminator(TProcessTerminator ATerminator) {
   std::lock_guard guard(TerminatorLock());
   TProcessTerminator previous = std::move(CurrentTerminator());
-  CurrentTerminator() = std::move(terminator);
+  CurrentTerminator() = std::move(ATerminator);
   return previous;
 }

@@ -1,23 +1,18 @@
-// The registry, stood in for by a hive file in the Windows registry export text
-// format ("Windows Registry Editor Version 5.00", "[key]", "\"name\"=\"value\"").
+// The registry under HKEY_LOCAL_MACHINE as the wizard uses it: string values
+// read and written by key path, e.g. "HKEY_LOCAL_MACHINE\\SOFTWARE\\...\\X_is1".
+// Keys and value names compare without regard to case, as Windows does. The
+// Windows edition reads the 32-bit view; the Linux edition a hive file in the
+// registry export text format (platform/posix/RegistryHive.h). Any thread.
 #pragma once
 
-#include <QString>
+#include <string>
 
-// The hive: MI_REGISTRY_FILE when set, else a fixed per-user file.
-QString RegistryFilePath();
+// Reads a string value; false when the key or the value is missing or no string.
+bool ReadRegistryString(const std::string& AKeyPath, const std::string& AValueName, std::string& AValue);
 
-// Reads a string value; false when the hive, the key or the value is missing.
-// keyPath is e.g. "HKEY_LOCAL_MACHINE\\SOFTWARE\\...\\X_is1"; keys compare
-// without regard to case, as Windows does.
-bool ReadRegistryString(const QString& keyPath, const QString& valueName, QString& value,
-                        const QString& hivePath = RegistryFilePath());
+// True when the key exists.
+bool RegistryKeyExists(const std::string& AKeyPath);
 
-// True when the key exists in the hive.
-bool RegistryKeyExists(const QString& keyPath, const QString& hivePath = RegistryFilePath());
-
-// Writes (adds or replaces) a string value, creating the hive and the key as
-// needed; the file is replaced atomically. Used by the sample installer. False,
-// with the file untouched, for a key, name or value that holds a line break.
-bool WriteRegistryString(const QString& keyPath, const QString& valueName, const QString& value,
-                         const QString& hivePath = RegistryFilePath());
+// Writes (adds or replaces) a string value, creating the key as needed. Used
+// by the sample installer.
+bool WriteRegistryString(const std::string& AKeyPath, const std::string& AValueName, const std::string& AValue);

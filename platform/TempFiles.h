@@ -1,28 +1,47 @@
-// Temporary files that nobody else can plant or swap: created exclusively
-// (O_CREAT|O_EXCL), owner-only, never through a symbolic link.
+// Files the wizard makes and removes: temporary files that nobody else can
+// plant or swap (created exclusively, owner-only, never through a link), and
+// the few questions asked about files. The naming rule is the core's; the
+// calls are implemented once per edition. Any thread.
 #pragma once
 
-#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
 
-// $TMPDIR when set and usable, else /tmp.
-QString TempDirectory();
+class TFileStream;
 
-// Creates a new empty file "<dir>/<prefix><hex><extension>" exclusively with
-// mode 0600 and returns its path; raises EOSError with the system's text when
-// no such file can be made.
-QString CreateUniqueTempFile(const QString& prefix, const QString& extension,
-                             const QString& directory = TempDirectory());
+// What separates a folder from a name in a path on this edition.
+#ifdef _WIN32
+inline constexpr char kPathDelimiter = '\\';
+#else
+inline constexpr char kPathDelimiter = '/';
+#endif
 
-// The same, but the file stays open: returns its descriptor (read and write,
-// close-on-exec; the caller closes it) and sets APath. Work through the
-// descriptor rather than the name, so the file cannot be swapped in between.
-int OpenUniqueTempFile(const QString& prefix, const QString& extension, QString& APath,
-                       const QString& directory = TempDirectory());
+// "<dir><delimiter><prefix><number in upper-case hex><extension>", the
+// delimiter added only when ADirectory is given and does not end with one.
+std::string UniqueTempFileName(const std::string& ADirectory, const std::string& APrefix, std::uint32_t ANumber,
+                               const std::string& AExtension);
 
-// Opens path for writing as a new file (O_CREAT|O_EXCL|O_NOFOLLOW, 0600) and
-// returns the descriptor, or -1 with errno set. A file or link already at
-// that name makes it fail rather than be followed or reused.
-int CreateExclusiveFile(const QString& path, int mode = 0600);
+// The user's temporary folder, without a closing delimiter ($TMPDIR when it is
+// a folder, else /tmp; Windows: GetTempPath).
+std::string TempDirectory();
 
-// Deletes the file when it exists; true when it is gone afterwards.
-bool DeleteFileIfExists(const QString& path);
+// Creates a new empty file named by UniqueTempFileName with a random number,
+// exclusively and owner-only, and returns its path. A name that is taken is
+// tried again with another number; any other failure raises EOSError with the
+// system's text.
+std::string CreateUniqueTempFile(const std::string& APrefix, const std::string& AExtension,
+                                 const std::string& ADirectory = TempDirectory());
+// The same, but the file stays open for reading and writing: work through the
+// stream rather than the name, so the file cannot be swapped in between.
+std::unique_ptr<TFileStream> CreateUniqueTempStream(const std::string& APrefix, const std::string& AExtension,
+                                                    const std::string& ADirectory = TempDirectory());
+
+// Deletes the file (a link itself, never its target) when it exists; true when
+// it is gone afterwards.
+bool DeleteFileIfExists(const std::string& APath);
+// Whether APath names an existing regular file (through links).
+bool FileExists(const std::string& APath);
+// The program's own executable, readable even when its file has since been
+// replaced or renamed, as an updater may do.
+std::string OwnExecutablePath();

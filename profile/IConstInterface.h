@@ -2,14 +2,14 @@
 // from its product hooks. Values pass through unchanged; trimming is the reader's.
 #pragma once
 
-#include <QString>
+#include <string>
 
 class IConstInterface {
  public:
   virtual ~IConstInterface() = default;
-  virtual QString GetGoogleAnalyticsTrackID() = 0;
-  virtual QString GetBaseManagerSiteUrl() = 0;
-  virtual QString GetShortManagerName() = 0;
-  virtual QString GetDisplayProjectName() = 0;
-  virtual QString GetProductCode() = 0;
+  virtual std::string GetGoogleAnalyticsTrackID() = 0;
+  virtual std::string GetBaseManagerSiteUrl() = 0;
+  virtual std::string GetShortManagerName() = 0;
+  virtual std::string GetDisplayProjectName() = 0;
+  virtual std::string GetProductCode() = 0;
 };

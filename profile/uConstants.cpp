@@ -1,6 +1,6 @@
 #include "profile/uConstants.h"
 
-#include <stdexcept>
+#include "platform/Exception.h"
 
 namespace {
 // Registered before main() runs, so the class is known before any constant is read.
@@ -16,12 +16,12 @@ TConstants* TConstants::GetInstance() {
 }
 
 IConstInterface& TConstants::Provider() {
-  if (!FConstInterface) throw std::logic_error("constants read before the provider was set");
+  if (!FConstInterface) throw EInvalidOperation("constants read before the provider was set");
   return *FConstInterface;
 }
 
-QString TConstants::GetGoogleAnalyticsTrackID() { return Provider().GetGoogleAnalyticsTrackID(); }
-QString TConstants::GetBaseManagerSiteUrl() { return Provider().GetBaseManagerSiteUrl(); }
-QString TConstants::GetShortManagerName() { return Provider().GetShortManagerName(); }
-QString TConstants::GetDisplayProjectName() { return Provider().GetDisplayProjectName(); }
-QString TConstants::GetProductCode() { return Provider().GetProductCode(); }
+std::string TConstants::GetGoogleAnalyticsTrackID() { return Provider().GetGoogleAnalyticsTrackID(); }
+std::string TConstants::GetBaseManagerSiteUrl() { return Provider().GetBaseManagerSiteUrl(); }
+std::string TConstants::GetShortManagerName() { return Provider().GetShortManagerName(); }
+std::string TConstants::GetDisplayProjectName() { return Provider().GetDisplayProjectName(); }
+std::string TConstants::GetProductCode() { return Provider().GetProductCode(); }

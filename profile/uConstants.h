@@ -12,11 +12,11 @@ class TConstants : public TConstantsBase {
   void SetConstInterface(IConstInterface* provider) { FConstInterface = provider; }
 
  protected:
-  QString GetGoogleAnalyticsTrackID() override;
-  QString GetBaseManagerSiteUrl() override;
-  QString GetShortManagerName() override;
-  QString GetDisplayProjectName() override;
-  QString GetProductCode() override;
+  std::string GetGoogleAnalyticsTrackID() override;
+  std::string GetBaseManagerSiteUrl() override;
+  std::string GetShortManagerName() override;
+  std::string GetDisplayProjectName() override;
+  std::string GetProductCode() override;
 
  private:
   IConstInterface& Provider();

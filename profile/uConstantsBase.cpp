@@ -1,7 +1,8 @@
 #include "profile/uConstantsBase.h"
 
 #include <memory>
-#include <stdexcept>
+
+#include "platform/Exception.h"
 
 TConstantsClass ConstantsClass = nullptr;
 
@@ -15,7 +16,7 @@ std::unique_ptr<TConstantsBase>& Instance() {
 TConstantsBase* GetConstantsInstance() {
   auto& instance = Instance();
   if (!instance) {
-    if (!ConstantsClass) throw std::logic_error("no constants class registered");
+    if (!ConstantsClass) throw EInvalidOperation("no constants class registered");
     instance.reset(ConstantsClass());
   }
   return instance.get();

@@ -2,24 +2,24 @@
 // ConstantsClass at start-up; GetInstance creates the single object from it.
 #pragma once
 
-#include <QString>
+#include <string>
 
 class TConstantsBase {
  public:
   virtual ~TConstantsBase() = default;
 
-  QString GoogleAnalyticsTrackID() { return GetGoogleAnalyticsTrackID(); }
-  QString BaseManagerSiteUrl() { return GetBaseManagerSiteUrl(); }
-  QString ShortManagerName() { return GetShortManagerName(); }
-  QString DisplayProjectName() { return GetDisplayProjectName(); }
-  QString ProductCode() { return GetProductCode(); }
+  std::string GoogleAnalyticsTrackID() { return GetGoogleAnalyticsTrackID(); }
+  std::string BaseManagerSiteUrl() { return GetBaseManagerSiteUrl(); }
+  std::string ShortManagerName() { return GetShortManagerName(); }
+  std::string DisplayProjectName() { return GetDisplayProjectName(); }
+  std::string ProductCode() { return GetProductCode(); }
 
  protected:
-  virtual QString GetGoogleAnalyticsTrackID() = 0;
-  virtual QString GetBaseManagerSiteUrl() = 0;
-  virtual QString GetShortManagerName() = 0;
-  virtual QString GetDisplayProjectName() = 0;
-  virtual QString GetProductCode() = 0;
+  virtual std::string GetGoogleAnalyticsTrackID() = 0;
+  virtual std::string GetBaseManagerSiteUrl() = 0;
+  virtual std::string GetShortManagerName() = 0;
+  virtual std::string GetDisplayProjectName() = 0;
+  virtual std::string GetProductCode() = 0;
 };
 
 using TConstantsClass = TConstantsBase* (*)();

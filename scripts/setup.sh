@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libcurl4-openssl-dev ca-certificates curl
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
-  libsodium-dev minisign tinyproxy-bin
+  libgcrypt20-dev minisign tinyproxy-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils libxcb1-dev
   fonts-wine fonts-dejavu-core

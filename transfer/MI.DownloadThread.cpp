@@ -13,6 +13,7 @@
 #include "analytics/uAnalyticsTracker.h"
 #include "platform/Exception.h"
 #include "platform/TempFiles.h"
+#include "platform/posix/PosixFiles.h"
 #include "transfer/TCancelButton.h"
 
 namespace {
@@ -213,7 +214,7 @@ void TDownloadThread::UnhookButtons() {
   if (FCancelMarqBtnHook) FCancelMarqBtnHook->Unhook();
 }
 
-void TDownloadThread::DeleteTargetFile() { DeleteFileIfExists(FFileName); }
+void TDownloadThread::DeleteTargetFile() { DeleteFileIfExists(FFileName.toStdString()); }
 
 void TDownloadThread::HandOff(const std::function<void()>& fn) {
   auto state = std::make_shared<HandOffState>();
@@ -299,7 +300,8 @@ void TDownloadThread::run() {
     // hierarchy, gets here: the download ends with its text and tag.
     if (!FIsKilled) {
       const auto* own = dynamic_cast<const Exception*>(&e);
-      RecordFailure(own ? own->Message() : QString::fromLocal8Bit(e.what()), ExceptionClassName(e));
+      RecordFailure(own ? QString::fromStdString(own->Message()) : QString::fromLocal8Bit(e.what()),
+                    QString::fromStdString(ExceptionClassName(e)));
     }
   } catch (...) {
     // Whatever was thrown, the thread must end normally so its end is seen.
@@ -319,17 +321,20 @@ void TDownloadThread::RunAttempts() {
       DeleteTargetFile();
       FHttpRequest.reset();
       FFileStream.reset();
-      const int fd = CreateExclusiveFile(FFileName);
+      const int fd = CreateExclusiveFile(FFileName.toStdString());
       if (fd < 0) {
         const int error = errno;
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, SysErrorMessage(error)));
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                .arg(FFileName, QString::fromStdString(SysErrorMessage(error)))
+                                .toStdString());
       }
       FFileStream = std::make_unique<QFile>();
       // Unbuffered: every chunk reaches the file at once, so a full disk fails
       // the attempt at the chunk that did not fit.
       if (!FFileStream->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         close(fd);
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, FFileStream->errorString()));
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, FFileStream->errorString()).toStdString());
       }
       FHttpRequest = std::make_unique<THttpRequest>();
       FHttpRequest->SetFileStream(FFileStream.get());
@@ -360,7 +365,8 @@ void TDownloadThread::RunAttempts() {
     } catch (const Exception& e) {
       if (!FIsKilled) {
         const QString message = request->ErrorMessage();
-        ReportFailure(message.isEmpty() ? e.Message() : message, e.ClassName());
+        ReportFailure(message.isEmpty() ? QString::fromStdString(e.Message()) : message,
+                      QString::fromStdString(e.ClassName()));
       }
     }
     // A failing server is not asked again at once: a whole shop floor
@@ -379,7 +385,7 @@ void TDownloadThread::OnThreadEnded() {
   // StartDownload waits for Ended: nothing raised on the way may skip it.
   // A report that fails is lost; analytics never decides a download's end.
   try {
-    if (!leftover.isEmpty()) GetAnalyticsTracker()->SendException(leftover);
+    if (!leftover.isEmpty()) GetAnalyticsTracker()->SendException(leftover.toStdString());
   } catch (...) {
   }
   UnhookButtons();

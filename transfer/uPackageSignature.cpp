@@ -1,7 +1,6 @@
 #include "transfer/uPackageSignature.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "ProductSettings.h"
+#include "platform/Crypto.h"
 #include "platform/Exception.h"
 #include "transfer/uTransferRules.h"
 #include "transfer/uWinInetRequest.h"
@@ -19,9 +19,10 @@ namespace {
 
 constexpr int KeyIdBytes = 8;
 constexpr int AlgorithmBytes = 2;
-constexpr int PublicKeyLineBytes = AlgorithmBytes + KeyIdBytes + crypto_sign_PUBLICKEYBYTES;
-constexpr int SignatureLineBytes = AlgorithmBytes + KeyIdBytes + crypto_sign_BYTES;
-constexpr int PrehashBytes = 64;
+constexpr int Ed25519PublicKeyBytes = 32;
+constexpr int Ed25519SignatureBytes = 64;
+constexpr int PublicKeyLineBytes = AlgorithmBytes + KeyIdBytes + Ed25519PublicKeyBytes;
+constexpr int SignatureLineBytes = AlgorithmBytes + KeyIdBytes + Ed25519SignatureBytes;
 // A signature file is a few hundred bytes; anything far larger is not one.
 constexpr qsizetype MaxSignatureFileBytes = 64 * 1024;
 // Large reads keep a 100 MB package to a few hundred system calls.
@@ -33,9 +34,9 @@ const QByteArray TrustedPrefix = QByteArrayLiteral("trusted comment: ");
 struct TParsedSignature {
   bool Prehashed = false;
   std::array<unsigned char, KeyIdBytes> KeyId{};
-  std::array<unsigned char, crypto_sign_BYTES> Signature{};
+  std::array<unsigned char, Ed25519SignatureBytes> Signature{};
   QByteArray TrustedComment;
-  std::array<unsigned char, crypto_sign_BYTES> GlobalSignature{};
+  std::array<unsigned char, Ed25519SignatureBytes> GlobalSignature{};
 };
 
 class TFileDescriptor {
@@ -53,9 +54,9 @@ class TFileDescriptor {
   int FFd;
 };
 
-bool SodiumReady() {
-  // Idempotent and thread-safe; -1 only when the library cannot initialise at all.
-  return sodium_init() >= 0;
+template <size_t N>
+std::string Bytes(const std::array<unsigned char, N>& from) {
+  return std::string(reinterpret_cast<const char*>(from.data()), N);
 }
 
 std::optional<QByteArray> DecodeExact(const QByteArray& text, qsizetype size) {
@@ -80,7 +81,7 @@ std::optional<TParsedSignature> ParseSignatureFile(const QByteArray& file) {
     return std::nullopt;
 
   auto body = DecodeExact(lines[1], SignatureLineBytes);
-  auto global = DecodeExact(lines[3], crypto_sign_BYTES);
+  auto global = DecodeExact(lines[3], Ed25519SignatureBytes);
   if (!body || !global) return std::nullopt;
 
   TParsedSignature parsed;
@@ -105,8 +106,6 @@ TSignatureCheck Failure(TSignatureStatus status, QString reason) {
 // Parses the file and finds the pinned keys that carry its key id.
 std::optional<TSignatureCheck> Prepare(const QByteArray& signatureFile, const std::vector<TPublisherKey>& keys,
                                        TParsedSignature& parsed, std::vector<const TPublisherKey*>& candidates) {
-  if (!SodiumReady())
-    return Failure(TSignatureStatus::ssSignatureInvalid, QStringLiteral("The signature library could not start."));
   auto signature = ParseSignatureFile(signatureFile);
   if (!signature)
     return Failure(TSignatureStatus::ssSignatureMalformed,
@@ -121,15 +120,14 @@ std::optional<TSignatureCheck> Prepare(const QByteArray& signatureFile, const st
 }
 
 TSignatureCheck CheckSigned(const TParsedSignature& parsed, const std::vector<const TPublisherKey*>& candidates,
-                            const unsigned char* message, size_t length) {
-  QByteArray global(reinterpret_cast<const char*>(parsed.Signature.data()), crypto_sign_BYTES);
-  global += parsed.TrustedComment;
+                            const std::string& message) {
+  const std::string signature = Bytes(parsed.Signature);
+  const std::string global = signature + parsed.TrustedComment.toStdString();
   for (const TPublisherKey* key : candidates) {
-    if (crypto_sign_verify_detached(parsed.Signature.data(), message, length, key->PublicKey.data()) != 0) continue;
+    const std::string publicKey = Bytes(key->PublicKey);
+    if (!Ed25519Verify(signature, message, publicKey)) continue;
     // The trusted comment is signed separately, over the signature and the comment.
-    if (crypto_sign_verify_detached(parsed.GlobalSignature.data(),
-                                    reinterpret_cast<const unsigned char*>(global.constData()),
-                                    static_cast<size_t>(global.size()), key->PublicKey.data()) != 0)
+    if (!Ed25519Verify(Bytes(parsed.GlobalSignature), global, publicKey))
       return Failure(TSignatureStatus::ssSignatureInvalid,
                      QStringLiteral("The signed comment of the publisher's signature was altered."));
     TSignatureCheck check;
@@ -142,8 +140,9 @@ TSignatureCheck CheckSigned(const TParsedSignature& parsed, const std::vector<co
 }
 
 TSignatureCheck ReadError(int error) {
-  return Failure(TSignatureStatus::ssPackageReadError,
-                 QStringLiteral("The package file could not be read: %1.").arg(SysErrorMessage(error)));
+  return Failure(
+      TSignatureStatus::ssPackageReadError,
+      QStringLiteral("The package file could not be read: %1.").arg(QString::fromStdString(SysErrorMessage(error))));
 }
 
 // Hands every byte of fd, from offset 0 to its end, to sink; 0 or the errno of the failed read.
@@ -213,11 +212,10 @@ TSignatureCheck VerifyPackageSignature(const QByteArray& package, const QByteArr
   TParsedSignature parsed;
   std::vector<const TPublisherKey*> candidates;
   if (auto failed = Prepare(signatureFile, keys, parsed, candidates)) return *failed;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(package.constData());
-  if (!parsed.Prehashed) return CheckSigned(parsed, candidates, bytes, static_cast<size_t>(package.size()));
-  std::array<unsigned char, PrehashBytes> hash{};
-  crypto_generichash(hash.data(), hash.size(), bytes, static_cast<unsigned long long>(package.size()), nullptr, 0);
-  return CheckSigned(parsed, candidates, hash.data(), hash.size());
+  if (!parsed.Prehashed) return CheckSigned(parsed, candidates, package.toStdString());
+  TBlake2b512 hash;
+  hash.Update(package.constData(), static_cast<size_t>(package.size()));
+  return CheckSigned(parsed, candidates, hash.Final());
 }
 
 TSignatureCheck VerifyPackageSignature(int fd, const QByteArray& signatureFile,
@@ -227,24 +225,20 @@ TSignatureCheck VerifyPackageSignature(int fd, const QByteArray& signatureFile,
   if (auto failed = Prepare(signatureFile, keys, parsed, candidates)) return *failed;
 
   if (parsed.Prehashed) {
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, PrehashBytes);
-    int error =
-        ReadWhole(fd, [&](const unsigned char* data, size_t size) { crypto_generichash_update(&state, data, size); });
+    TBlake2b512 hash;
+    int error = ReadWhole(fd, [&](const unsigned char* data, size_t size) { hash.Update(data, size); });
     if (error) return ReadError(error);
-    std::array<unsigned char, PrehashBytes> hash{};
-    crypto_generichash_final(&state, hash.data(), hash.size());
-    return CheckSigned(parsed, candidates, hash.data(), hash.size());
+    return CheckSigned(parsed, candidates, hash.Final());
   }
 
   // The legacy form signs the bytes themselves, and Ed25519 needs them all at once.
-  std::vector<unsigned char> whole;
+  std::string whole;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && info.st_size > 0) whole.reserve(static_cast<size_t>(info.st_size));
-  int error =
-      ReadWhole(fd, [&](const unsigned char* data, size_t size) { whole.insert(whole.end(), data, data + size); });
+  int error = ReadWhole(
+      fd, [&](const unsigned char* data, size_t size) { whole.append(reinterpret_cast<const char*>(data), size); });
   if (error) return ReadError(error);
-  return CheckSigned(parsed, candidates, whole.data(), whole.size());
+  return CheckSigned(parsed, candidates, whole);
 }
 
 TVerifiedPackage::TVerifiedPackage(TSignatureCheck check, int fd) : FCheck(std::move(check)), FFd(fd) {}
@@ -301,10 +295,10 @@ TVerifiedPackage VerifyDownloadedPackage(const QString& packagePath, const QStri
   // Only a verified package becomes executable, and only for its owner.
   if (::fchmod(fd.Get(), 0700) != 0) {
     int error = errno;
-    return TVerifiedPackage(
-        Failure(TSignatureStatus::ssPackageReadError,
-                QStringLiteral("The package file could not be made executable: %1.").arg(SysErrorMessage(error))),
-        -1);
+    return TVerifiedPackage(Failure(TSignatureStatus::ssPackageReadError,
+                                    QStringLiteral("The package file could not be made executable: %1.")
+                                        .arg(QString::fromStdString(SysErrorMessage(error)))),
+                            -1);
   }
   ::lseek(fd.Get(), 0, SEEK_SET);
   return TVerifiedPackage(std::move(check), fd.Release());

@@ -202,8 +202,8 @@ void THttpRequest::DeliverChunk(const char* data, std::size_t size) {
       const qint64 written = FFileStream->write(data, static_cast<qint64>(piece));
       if (written != static_cast<qint64>(piece)) {
         const QString reason = FFileStream->errorString();
-        throw EWriteError(reason.isEmpty() ? QStringLiteral("Stream write error")
-                                           : QStringLiteral("Stream write error: %1").arg(reason));
+        throw EWriteError(reason.isEmpty() ? std::string("Stream write error")
+                                           : "Stream write error: " + reason.toStdString());
       }
       FBytesReaded += static_cast<std::int64_t>(piece);
       if (FProgressProc) {
@@ -468,11 +468,11 @@ THttpRequestResult RunRecorded(const std::function<void()>& run, QString& messag
     wasError = false;
     return hrOk;
   } catch (const EWinInetException& e) {
-    message = e.Message();
-    tag = QStringLiteral("%1_%2").arg(e.ClassName()).arg(e.ErrorCode());
+    message = QString::fromStdString(e.Message());
+    tag = QStringLiteral("%1_%2").arg(QString::fromStdString(e.ClassName())).arg(e.ErrorCode());
   } catch (const Exception& e) {
-    message = e.Message();
-    tag = e.ClassName();
+    message = QString::fromStdString(e.Message());
+    tag = QString::fromStdString(e.ClassName());
   }
   OutData.clear();
   wasError = true;

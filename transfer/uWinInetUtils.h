@@ -28,9 +28,10 @@ inline constexpr int DecodingFailed = 12157;      // ERROR_INTERNET_DECODING_FAI
 
 class EWinInetException : public Exception {
  public:
-  EWinInetException(const QString& AErrMsg, std::int32_t AErrCode) : Exception(AErrMsg), FErrorCode(AErrCode) {}
+  EWinInetException(const QString& AErrMsg, std::int32_t AErrCode)
+      : Exception(AErrMsg.toStdString()), FErrorCode(AErrCode) {}
   std::int32_t ErrorCode() const { return FErrorCode; }
-  QString ClassName() const override { return QStringLiteral("EWinInetException"); }
+  std::string ClassName() const override { return "EWinInetException"; }
 
  private:
   std::int32_t FErrorCode;

@@ -5,15 +5,13 @@
 
 #include <exception>
 #include <functional>
-#include <stdexcept>
+
+#include "platform/Exception.h"
 
 using TExceptionHook = std::function<void(const std::exception& E)>;
 
 // What the hook receives for something thrown that is no std::exception.
-class EUnknownException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+TW_DECLARE_EXCEPTION(EUnknownException, Exception)
 
 // Installs the hook (empty: exceptions are dropped); returns the previous one.
 TExceptionHook SetApplicationExceptionHook(TExceptionHook AHook);

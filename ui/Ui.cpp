@@ -1,7 +1,8 @@
 #include "ui/Ui.h"
 
 #include <atomic>
-#include <stdexcept>
+
+#include "platform/Exception.h"
 
 namespace {
 std::atomic<IUi*> gUi{nullptr};
@@ -9,7 +10,7 @@ std::atomic<IUi*> gUi{nullptr};
 
 IUi& Ui() {
   IUi* ui = gUi.load();
-  if (!ui) throw std::logic_error("No user interface backend is installed");
+  if (!ui) throw EInvalidOperation("No user interface backend is installed");
   return *ui;
 }
 

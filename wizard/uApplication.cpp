@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 
-#include "platform/Exception.h"
+#include "ui/EventHandler.h"
 
 namespace {
 
@@ -17,10 +17,6 @@ QString& ApplicationTitle() {
   return title;
 }
 
-// Stands for anything thrown that is not a std::exception, so the hook still
-// learns that something escaped.
-TW_DECLARE_EXCEPTION(EUnknownException, Exception)
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -31,7 +27,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     HandleException(receiver, e);
   } catch (...) {
-    HandleException(receiver, EUnknownException(QStringLiteral("unknown exception")));
+    // Stands for anything thrown that is not a std::exception, so the hook still
+    // learns that something escaped.
+    HandleException(receiver, EUnknownException("unknown exception"));
   }
   return false;
 }

@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kMiniInstaller = QStringLiteral("Mini Installer");
+const std::string kMiniInstaller = "Mini Installer";
 
 // Fills each "%s" of a designed caption, left to right.
 QString FormatCaption(QString caption, const QStringList& values) {
@@ -93,7 +93,7 @@ void TfmBaseMainForm::FormCreate() {
   FAdFetchesPending = true;
   LoadSkin();
   ReadCommandLine();
-  TApplication::SetOnException(&TExceptionHandler::OnException);
+  TApplication::SetOnException([](QObject*, const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
   lbHeader->setTextFormat(Qt::PlainText);
   // Stands in for the replaced window procedure: see eventFilter.
   installEventFilter(this);
@@ -182,12 +182,12 @@ void TfmBaseMainForm::LoadLogo(QLabel* AImage) {
   AImage->setPixmap(picture);
 }
 
-QString TfmBaseMainForm::GetBaseManagerSiteUrl() { return GetAppSiteUrl(); }
-QString TfmBaseMainForm::GetShortManagerName() { return GetAppShortName(); }
-QString TfmBaseMainForm::GetDisplayProjectName() { return "Corvane " + GetAppShortName(); }
-QString TfmBaseMainForm::GetProductCode() { return GetAppCode(); }
+std::string TfmBaseMainForm::GetBaseManagerSiteUrl() { return GetAppSiteUrl().toStdString(); }
+std::string TfmBaseMainForm::GetShortManagerName() { return GetAppShortName().toStdString(); }
+std::string TfmBaseMainForm::GetDisplayProjectName() { return "Corvane " + GetAppShortName().toStdString(); }
+std::string TfmBaseMainForm::GetProductCode() { return GetAppCode().toStdString(); }
 
-bool TfmBaseMainForm::OpenAddress(const QString& AAddress) { return OpenWebAddress(AAddress); }
+bool TfmBaseMainForm::OpenAddress(const QString& AAddress) { return OpenWebAddress(AAddress.toStdString()); }
 
 void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
   if (FNeedExitConfirmation && !AskYesNo(this, QStringLiteral("Are you sure you want to exit setup?"))) {
@@ -198,7 +198,7 @@ void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
   if (FDownloader) FDownloader->StopDownload();
   // Yes while the package is checked or installed: no downloader is left to
   // delete it, and the sequence that would never resumes.
-  if (!FPackageFileName.isEmpty()) DeleteFileIfExists(FPackageFileName);
+  if (!FPackageFileName.isEmpty()) DeleteFileIfExists(FPackageFileName.toStdString());
   TerminateOwnProcess(0);
   event->accept();
 }

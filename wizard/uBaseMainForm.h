@@ -62,15 +62,15 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   virtual QString GetAppId() = 0;
   virtual QString GetAppSiteUrl() = 0;
   virtual QString GetAdsZoneUrl() = 0;
-  QString GetGoogleAnalyticsTrackID() override = 0;
+  std::string GetGoogleAnalyticsTrackID() override = 0;
   // The package that install mode downloads.
   virtual QString InstallPackageUrl() = 0;
 
   // IConstInterface, answered from the hooks.
-  QString GetBaseManagerSiteUrl() override;
-  QString GetShortManagerName() override;
-  QString GetDisplayProjectName() override;
-  QString GetProductCode() override;
+  std::string GetBaseManagerSiteUrl() override;
+  std::string GetShortManagerName() override;
+  std::string GetDisplayProjectName() override;
+  std::string GetProductCode() override;
 
   // Pages.
   void ShowTopPage(QWidget* APage);

@@ -139,7 +139,7 @@ void TfmBaseMainForm::ShowNextPromo() {
     try {
       QImage picture;
       if (!picture.loadFromData(add->PictureData().data(), "PNG"))
-        throw EInvalidGraphic(QStringLiteral("The ad picture is not a PNG picture"));
+        throw EInvalidGraphic("The ad picture is not a PNG picture");
       imgOnlineAdds->setPixmap(QPixmap::fromImage(picture));
       FCurrentAddUrl = add->Url();
       // Counts the view on the ad server; the answer does not matter.

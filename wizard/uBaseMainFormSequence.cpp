@@ -13,8 +13,9 @@
 #include "platform/ProcessExit.h"
 #include "platform/Registry.h"
 #include "platform/TempFiles.h"
-#include "platform/TextTrim.h"
+#include "platform/Text.h"
 #include "platform/WindowMessage.h"
+#include "platform/posix/PosixProcess.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
 #include "wizard/uBaseMainForm.h"
@@ -27,9 +28,8 @@ namespace {
 // Asks the running application to close before it is updated (WM_USER + 197).
 constexpr std::uint32_t kCloseApplicationMessage = 1221;
 
-const QString kUninstallKeyPrefix =
-    QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-const QString kAppPathValue = QStringLiteral("Inno Setup: App Path");
+const std::string kUninstallKeyPrefix = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string kAppPathValue = "Inno Setup: App Path";
 
 template <class TAction>
 class ScopeExit {
@@ -95,7 +95,7 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   const QString fileName = GetTempPackageFileName();
   FPackageFileName = fileName;
   ScopeExit deletePackage([this, &fileName] {
-    DeleteFileIfExists(fileName);
+    DeleteFileIfExists(fileName.toStdString());
     FPackageFileName.clear();
   });
 
@@ -118,13 +118,13 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   }
 
   if (FCancelPressed) {
-    DeleteFileIfExists(fileName);
+    DeleteFileIfExists(fileName.toStdString());
     ReturnToStart(QString());
     return;
   }
-  const QString failure = TrimText(errorText);
+  const QString failure = QString::fromStdString(TrimText(errorText.toStdString()));
   if (!failure.isEmpty()) {
-    GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_fail"));
+    GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_fail");
     ReturnToStart(
         QStringLiteral("If you are using some antivirus program try to turn it off until download is complete.") +
         "\r\n" + failure);
@@ -143,11 +143,11 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     return;
   }
   // Only a package that may run counts as a successful download.
-  GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_success"));
+  GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_success");
   lbProgressMarguee->setText(QStringLiteral("Installing"));
   if (RunInstaller(fileName, package.Descriptor(), errorText)) {
     LaunchInstalledApp();
-    DeleteFileIfExists(fileName);
+    DeleteFileIfExists(fileName.toStdString());
     // The user is done: the window goes at once, and the hits of this run get
     // a short, bounded moment to leave instead of dying with the process.
     hide();
@@ -173,7 +173,7 @@ void TfmBaseMainForm::ReturnToStart(const QString& AMessage) {
 QString TfmBaseMainForm::GetTempPackageFileName() {
   // Created here, exclusively and owner-only, so nobody can plant a file or a
   // link under the name between now and the run of the package.
-  return CreateUniqueTempFile(QStringLiteral("tw_"), QStringLiteral(".exe"));
+  return QString::fromStdString(CreateUniqueTempFile("tw_", ".exe"));
 }
 
 std::vector<TPublisherKey> TfmBaseMainForm::GetPublisherKeys() { return PinnedPublisherKeys(); }
@@ -188,8 +188,8 @@ bool TfmBaseMainForm::CheckDownloadedPackage(const QString& AFileName, const QSt
   WaitHandlingEvents(*worker);
   if (!result.Verified()) {
     // The package is deleted on the way out of the sequence; nothing of it ran.
-    GetAnalyticsTracker()->SendEvent(atMiniInstaller, QStringLiteral("User_downloaded_TW_fail"));
-    GetAnalyticsTracker()->SendException(result.FailureTag());
+    GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_fail");
+    GetAnalyticsTracker()->SendException(result.FailureTag().toStdString());
     AErrorStr = result.ErrorMessage();
     return false;
   }
@@ -214,25 +214,27 @@ bool TfmBaseMainForm::RunInstaller(const QString& AFileName, int AExecFd, QStrin
     WaitHandlingEvents(worker);
   } catch (const std::exception& e) {
     GetAnalyticsTracker()->SendException(ExceptionClassName(e));
-    AErrorStr = ExceptionMessage(e);
+    AErrorStr = QString::fromStdString(ExceptionMessage(e));
     return false;
   }
   return AErrorStr.isEmpty();
 }
 
 void TfmBaseMainForm::RunHiddenAndWait(const QString& ACommandLine, int AExecFd) {
-  const TProcessResult result = ::RunHiddenAndWait(SplitCommandLine(ACommandLine), AExecFd);
+  // Linux: the package runs from the descriptor its signature was checked through.
+  const TProcessResult result = SpawnHiddenAndWait(SplitCommandLine(ACommandLine.toStdString()), AExecFd);
   // A package that cannot even start has installed nothing: that is a failure.
   if (!result.Started) throw EOSError(SysErrorMessage(result.StartError), result.StartError);
   // Any exit code counts as a finished installation; only a lost one is an error.
   if (!result.ExitCodeRead) throw EOSError(SysErrorMessage(result.WaitError), result.WaitError);
 }
 
-void TfmBaseMainForm::RunProgram(const QString& ACommandLine) { ::RunProgram(SplitCommandLine(ACommandLine)); }
+void TfmBaseMainForm::RunProgram(const QString& ACommandLine) { ::RunProgram(ACommandLine.toStdString()); }
 
 void TfmBaseMainForm::LaunchInstalledApp() {
-  QString installFolder;
-  if (!ReadRegistryString(kUninstallKeyPrefix + GetAppId() + "_is1", kAppPathValue, installFolder)) return;
-  const QString program = installFolder + "/" + GetAppExeName();
+  std::string installFolder;
+  if (!ReadRegistryString(kUninstallKeyPrefix + GetAppId().toStdString() + "_is1", kAppPathValue, installFolder))
+    return;
+  const QString program = QString::fromStdString(installFolder) + "/" + GetAppExeName();
   if (QFile::exists(program)) RunProgram("\"" + program + "\"");
 }

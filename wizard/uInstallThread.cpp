@@ -14,6 +14,6 @@ void TInstallThread::run() {
   try {
     TfmBaseMainForm::RunHiddenAndWait(InstallerCommandLine(FFileName), FExecFd);
   } catch (const std::exception& e) {
-    if (ExternalErrorStr) *ExternalErrorStr = ExceptionMessage(e);
+    if (ExternalErrorStr) *ExternalErrorStr = QString::fromStdString(ExceptionMessage(e));
   }
 }

@@ -14,8 +14,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/TextTrim.h"
-#include "resources/uResources.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
 #include "transfer/uWinInetRequest.h"
 #include "transfer/uWinInetUtils.h"
 
@@ -48,10 +48,10 @@ void ShowAgreementOf(const TAgreement& Agreement) {
   const QString resName = QString::fromLatin1(Agreement.ResName);
   try {
     QString& cache = *Agreement.Cache;
-    if (IsBlankText(cache))
+    if (IsBlankText(cache.toStdString()))
       cache = GetUrlText(AgreementViewerHooks::AgreementUrl(QString::fromLatin1(Agreement.Query)));
     // A blank page is remembered as the built-in copy so the site is not asked again.
-    if (IsBlankText(cache)) cache = LoadResourceText(resName);
+    if (IsBlankText(cache.toStdString())) cache = LoadResourceText(resName);
     TAgreementForm::ShowAgreement(title, cache);
   } catch (...) {
     // The cache stays as it was: a failure to show is no reason to forget a good text.
@@ -105,7 +105,7 @@ void SplitLinesInto(const QString& Text, QStringList& Lines) {
 }  // namespace
 
 QString LoadResourceText(const QString& AResName) {
-  const QByteArray bytes = LoadRCData(AResName);
+  const QByteArray bytes = QByteArray::fromStdString(LoadResourceBytes(AResName.toStdString()));
   QString text;
   if (const auto encoding = QStringConverter::encodingForData(bytes)) {
     QStringDecoder decoder(*encoding);  // drops the byte-order mark itself

@@ -91,10 +91,10 @@ Options ParseOptions(int argc, char** argv) {
 // tracker, which needs the product's constants that only the wizard provides.
 class TSilentTracker : public TAnalyticsTracker {
  public:
-  void SetClientID(const QString&) override {}
-  void SendEvent(TActionTypes, const QString&) override {}
-  void SendCrash(const QString&) override {}
-  void SendException(const QString&) override {}
+  void SetClientID(const std::string&) override {}
+  void SendEvent(TActionTypes, const std::string&) override {}
+  void SendCrash(const std::string&) override {}
+  void SendException(const std::string&) override {}
 };
 
 struct CurlRun {

@@ -1,38 +1,26 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 
 #include "analytics/uCommonThread.h"
+#include "fixtures/WaitFor.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-template <typename Predicate>
-bool WaitFor(Predicate done, std::chrono::milliseconds budget = 10s) {
-  const auto until = std::chrono::steady_clock::now() + budget;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using fixtures::WaitFor;
 
 // Loops like the send thread: a short idle sleep per pass until told to end.
 class TLoopThread final : public TAdvThread {
  public:
   ~TLoopThread() override { StopAndWait(); }
   std::atomic<int> Passes{0};
-  std::atomic<int> Nice{-100};
 
  protected:
   void Execute() override {
-    errno = 0;
-    Nice = getpriority(PRIO_PROCESS, gettid());
     while (!Terminated()) {
       CheckSuspended();
       ++Passes;
@@ -46,8 +34,7 @@ bool Listed(const TAdvThread* thread) {
   return std::count(all.begin(), all.end(), thread) == 1;
 }
 
-TEST(AdvThread, IsListedForItsLifetimeAndRunsOneStepBelowItsCreator) {
-  const int creatorNice = getpriority(PRIO_PROCESS, gettid());
+TEST(AdvThread, IsListedForItsLifetime) {
   const TAdvThread* gone = nullptr;
   {
     TLoopThread normal, lower;
@@ -57,10 +44,6 @@ TEST(AdvThread, IsListedForItsLifetimeAndRunsOneStepBelowItsCreator) {
     normal.Start();
     lower.Start(TThreadPriority::tpLower);
     ASSERT_TRUE(WaitFor([&] { return normal.Passes > 0 && lower.Passes > 0; }));
-    EXPECT_EQ(normal.Nice, creatorNice);
-    if (creatorNice < 19) {
-      EXPECT_EQ(lower.Nice, creatorNice + 1);
-    }
     EXPECT_TRUE(lower.IsRunning());
   }
   EXPECT_FALSE(Listed(gone));

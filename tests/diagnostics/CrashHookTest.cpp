@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "analytics/curl/uAnalyticsHttpClient.h"
 #include "analytics/uGoogleAnalytics.h"
 #include "diagnostics/uLog.h"
 #include "fixtures/TestServer.h"
@@ -27,20 +28,24 @@ class CrashHook : public ::testing::Test {
  protected:
   void SetUp() override {
     server.Set("/collect", {});
+    FPreviousClient = SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
     TTrackerOptions options;
-    options.CollectionHost = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+    options.CollectionHost = "127.0.0.1:" + std::to_string(server.Port());
     options.Send.IdleInterval = 5ms;
     options.Send.RetryPause = 10ms;
     TTrackerIdentity identity;
-    identity.TrackID = QStringLiteral("UA-1-1");
-    identity.VolumeSerial = QStringLiteral("0000ABCD");
+    identity.TrackID = "UA-1-1";
+    identity.VolumeSerial = "0000ABCD";
     SetAnalyticsTracker(std::make_unique<TGoogleAnalyticTracker>(identity, options));
-    TApplication::SetOnException(&TExceptionHandler::OnException);
+    // As the wizard installs it.
+    TApplication::SetOnException([](QObject*, const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
   }
   void TearDown() override {
     TApplication::SetOnException(nullptr);
     SetAnalyticsTracker(nullptr);
+    SetAnalyticsClientFactory(FPreviousClient);
   }
+  TAnalyticsClientFactory FPreviousClient = nullptr;
   fixtures::TestServer server;
 };
 
@@ -48,7 +53,7 @@ TEST_F(CrashHook, AnExceptionEscapingAButtonHandlerIsReportedOnceAndShowsNothing
   QPushButton button(QStringLiteral("Proceed"));
   int clicks = 0;
   QObject::connect(&button, &QPushButton::clicked, [&] {
-    if (++clicks == 1) throw EConvertError(QStringLiteral("'x' is not a valid integer value"));
+    if (++clicks == 1) throw EConvertError("'x' is not a valid integer value");
   });
   button.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
@@ -61,7 +66,7 @@ TEST_F(CrashHook, AnExceptionEscapingAButtonHandlerIsReportedOnceAndShowsNothing
   // Still usable: the same button works, and a later report queues behind the crash.
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 2);
-  GetAnalyticsTracker()->SendEvent(atClose, QStringLiteral("after"));
+  GetAnalyticsTracker()->SendEvent(atClose, "after");
 
   ASSERT_TRUE(server.WaitForRequests("/collect", 2, 10s));
   const auto hits = server.RequestsFor("/collect");
@@ -83,7 +88,7 @@ TEST_F(CrashHook, ForeignExceptionsAreReportedByTheirTypeName) {
 TEST(CrashHookWithoutTracker, RaisesNothingWhenNoTrackerCanBeMade) {
   // No constants provider is set, so creating the real tracker fails inside the hook.
   SetAnalyticsTracker(nullptr);
-  EXPECT_NO_THROW(TExceptionHandler::OnException(nullptr, EConvertError(QStringLiteral("x"))));
+  EXPECT_NO_THROW(TExceptionHandler::OnException(nullptr, EConvertError("x")));
 }
 
 }  // namespace

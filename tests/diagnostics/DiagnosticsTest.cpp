@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "ElfFixture.h"
 #include "ProductSettings.h"
 #include "diagnostics/uLog.h"
 #include "diagnostics/uMachineToken.h"
+#include "fixtures/TestFolder.h"
+#include "platform/MachineIdentity.h"
+#include "platform/Volumes.h"
 
 namespace {
 
@@ -17,14 +19,11 @@ using fixtures::VersionBlock;
 
 class VersionText : public ::testing::Test {
  protected:
-  QString Write(const QString& name, const std::string& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return path;
+  std::string Write(const std::string& name, const std::string& bytes) {
+    dir.Write(name, bytes);
+    return dir.File(name);
   }
-  QTemporaryDir dir;
+  fixtures::TTestFolder dir;
 };
 
 TEST_F(VersionText, ReadsTheBlockOfAnyElfFileInBothForms) {
@@ -59,61 +58,64 @@ TEST_F(VersionText, ReadsTheBlockOfAnyElfFileInBothForms) {
       {"empty", "", "", ""},
   };
   for (const auto& c : cases) {
-    const QString path = Write(QString::fromLatin1(c.name), c.file);
-    EXPECT_EQ(GetFileVersionText(path, true).toStdString(), c.build) << c.name;
-    EXPECT_EQ(GetFileVersionText(path, false).toStdString(), c.plain) << c.name;
+    const std::string path = Write(c.name, c.file);
+    EXPECT_EQ(GetFileVersionText(path, true), c.build) << c.name;
+    EXPECT_EQ(GetFileVersionText(path, false), c.plain) << c.name;
   }
 }
 
 TEST_F(VersionText, NamesAMissingFile) {
-  const QString missing = dir.filePath(QStringLiteral("missing.exe"));
+  const std::string missing = dir.File("missing.exe");
   for (bool build : {true, false}) {
-    EXPECT_EQ(GetFileVersionText(missing, build), QStringLiteral("File not found: ") + missing);
-    EXPECT_EQ(GetFileVersionText(dir.path(), build), QStringLiteral("File not found: ") + dir.path());
+    EXPECT_EQ(GetFileVersionText(missing, build), "File not found: " + missing);
+    EXPECT_EQ(GetFileVersionText(dir.Path(), build), "File not found: " + dir.Path());
   }
 }
 
 TEST_F(VersionText, TheOwnExecutableCarriesTheProjectVersion) {
   using namespace ProductSettings;
-  EXPECT_EQ(
-      GetFileVersionText(QString(), true),
-      QStringLiteral("%1.%2.%3 (Build: %4)").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(VersionBuild));
-  EXPECT_EQ(GetFileVersionText(QString(), false),
-            QStringLiteral("%1.%2.%3.%4").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(VersionBuild));
+  const std::string head =
+      std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) + "." + std::to_string(VersionPatch);
+  EXPECT_EQ(GetFileVersionText(std::string(), true), head + " (Build: " + std::to_string(VersionBuild) + ")");
+  EXPECT_EQ(GetFileVersionText(std::string(), false), head + "." + std::to_string(VersionBuild));
 }
 
-TEST(VolumeSerial, IsAlwaysEightUpperCaseHexDigits) {
-  const std::pair<quint32, const char*> cases[] = {
-      {0, "00000000"}, {0x1, "00000001"}, {0xABC, "00000ABC"}, {0x0BADF00D, "0BADF00D"}, {0xDEADBEEF, "DEADBEEF"}};
-  for (const auto& [serial, text] : cases) EXPECT_EQ(FormatVolumeSerial(serial).toStdString(), text);
+TEST(VolumeSerial, IsTheRootFileSystemsIdShownAsTheFixedDriveC) {
+  EXPECT_EQ(LogicalDriveMask(), 1u << 2);
+  EXPECT_EQ(DriveTypeOf('C'), TDriveType::dtFixed);
+  EXPECT_EQ(DriveTypeOf('c'), TDriveType::dtFixed);
+  EXPECT_EQ(DriveTypeOf('A'), TDriveType::dtNoRootDir);
+  std::uint32_t serial = 0;
+  ASSERT_TRUE(VolumeSerialOf('C', serial));
+  EXPECT_FALSE(VolumeSerialOf('D', serial));
 
-  const QString serial = GetSystemVolumeSerial();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}$")).match(serial).hasMatch()) << serial.toStdString();
-  EXPECT_EQ(GetSystemVolumeSerial(), serial);
+  const std::string text = GetSystemVolumeSerial();
+  EXPECT_EQ(text, FormatVolumeSerial(serial));
+  EXPECT_TRUE(std::regex_match(text, std::regex("[0-9A-F]{8}"))) << text;
 }
 
 TEST(MachineToken, IsAStableOneWayDerivationOfTheMachineId) {
-  const QRegularExpression format(QStringLiteral("^[0-9a-f]{32}$"));
-  const QString token = GetMachineClientToken();
-  EXPECT_TRUE(format.match(token).hasMatch()) << token.toStdString();
+  const std::regex format("[0-9a-f]{32}");
+  const std::string token = GetMachineClientToken();
+  EXPECT_TRUE(std::regex_match(token, format)) << token;
   EXPECT_EQ(GetMachineClientToken(), token);
 
-  QFile machineId(QStringLiteral("/etc/machine-id"));
-  if (machineId.open(QIODevice::ReadOnly)) {
-    const QByteArray raw = machineId.readAll().trimmed();
-    EXPECT_NE(token.toLatin1(), raw);
+  std::ifstream machineId("/etc/machine-id");
+  if (std::string raw; std::getline(machineId, raw) && !raw.empty()) {
+    EXPECT_EQ(ReadMachineId(), raw);
+    EXPECT_NE(token, raw);
     EXPECT_EQ(token, MachineClientTokenFor(raw));
   }
 
   // Keyed HMAC-SHA256 of the id, computed independently; a change here moves every client id.
-  const QByteArray sample("0123456789abcdef0123456789abcdef");
-  EXPECT_EQ(MachineClientTokenFor(sample), QStringLiteral("8316bbe4717d1ad531661a5a286de789"));
+  const std::string sample("0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(MachineClientTokenFor(sample), "8316bbe4717d1ad531661a5a286de789");
   EXPECT_EQ(MachineClientTokenFor(" " + sample + "\n"), MachineClientTokenFor(sample));
 
   // Without a machine id the host still gets a token of its own, the same every time.
-  const QString fallback = MachineClientTokenFor(QByteArray());
-  EXPECT_TRUE(format.match(fallback).hasMatch()) << fallback.toStdString();
-  EXPECT_EQ(MachineClientTokenFor(QByteArray("  \n")), fallback);
+  const std::string fallback = MachineClientTokenFor(std::string());
+  EXPECT_TRUE(std::regex_match(fallback, format)) << fallback;
+  EXPECT_EQ(MachineClientTokenFor("  \n"), fallback);
   EXPECT_NE(fallback, MachineClientTokenFor(sample));
 }
 

@@ -16,6 +16,8 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessage.h"
+#include "platform/posix/RegistryHive.h"
+#include "platform/posix/WindowSocket.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ class SampleTools : public ::testing::Test {
   }
   void TearDown() override {
     // A detached application that a failed test left running; its socket says it is alive.
-    if (FAppPid > 0 && QFile::exists(WindowSocketPath(FAppPid))) ::kill(static_cast<pid_t>(FAppPid), SIGTERM);
+    if (FAppPid > 0 && QFile::exists(QString::fromStdString(WindowSocketPath(FAppPid))))
+      ::kill(static_cast<pid_t>(FAppPid), SIGTERM);
     for (const auto& [name, value] : FSaved) {
       if (value.isNull())
         qunsetenv(name.constData());
@@ -61,7 +64,7 @@ class SampleTools : public ::testing::Test {
 };
 
 TEST_F(SampleTools, InstallerRefusesToRunWithoutTheSilentSwitch) {
-  const TProcessResult result = RunHiddenAndWait({TW_SAMPLE_INSTALLER});
+  const TProcessResult result = RunHiddenAndWait("\"" TW_SAMPLE_INSTALLER "\"");
   ASSERT_TRUE(result.Started);
   EXPECT_EQ(result.ExitCode, 2);
   EXPECT_FALSE(QFile::exists(FInstall + "/Quayline_Manager.exe"));
@@ -70,7 +73,7 @@ TEST_F(SampleTools, InstallerRefusesToRunWithoutTheSilentSwitch) {
 
 TEST_F(SampleTools, InstallerInstallsTheApplicationAndRecordsItsFolder) {
   Set("MI_INSTALLER_EXIT_CODE", "3");
-  const TProcessResult result = RunHiddenAndWait(SplitCommandLine("\"" TW_SAMPLE_INSTALLER "\" /VERYSILENT"));
+  const TProcessResult result = RunHiddenAndWait("\"" TW_SAMPLE_INSTALLER "\" /VERYSILENT");
   qunsetenv("MI_INSTALLER_EXIT_CODE");
   ASSERT_TRUE(result.Started);
   EXPECT_EQ(result.ExitCode, 3) << "the exit code asked for";
@@ -86,14 +89,15 @@ TEST_F(SampleTools, InstallerInstallsTheApplicationAndRecordsItsFolder) {
   EXPECT_TRUE(installed.readAll() == original.readAll()) << "the installed program is not the sample application";
   EXPECT_EQ(QDir(FInstall).entryList(QDir::Files | QDir::Hidden), QStringList{"Quayline_Manager.exe"});
 
-  QString folder;
-  ASSERT_TRUE(ReadRegistryString(kUninstallKey.arg(ProductSettings::AppId), "Inno Setup: App Path", folder, FHive));
-  EXPECT_EQ(folder, FInstall);
+  std::string folder;
+  ASSERT_TRUE(ReadRegistryString(kUninstallKey.arg(ProductSettings::AppId).toStdString(), "Inno Setup: App Path",
+                                 folder, FHive.toStdString()));
+  EXPECT_EQ(QString::fromStdString(folder), FInstall);
 }
 
 TEST_F(SampleTools, ApplicationLeavesItsTraceAndClosesOnMessage1221) {
   // Started as the wizard starts it: detached, without arguments.
-  ASSERT_TRUE(RunProgram({TW_SAMPLE_APP}));
+  ASSERT_TRUE(RunProgram("\"" TW_SAMPLE_APP "\""));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   auto waitFor = [&](auto done) {
     while (!done() && std::chrono::steady_clock::now() < deadline)
@@ -107,7 +111,8 @@ TEST_F(SampleTools, ApplicationLeavesItsTraceAndClosesOnMessage1221) {
   // The window listens once its event loop runs; until then a post is lost, as on Windows.
   ASSERT_TRUE(waitFor([&] { return PostWindowMessage(pid, 1221, 0, 0); }));
   EXPECT_TRUE(waitFor([&] { return Trace().contains("application close-requested"); })) << Trace().toStdString();
-  EXPECT_TRUE(waitFor([&] { return !QFile::exists(WindowSocketPath(pid)); })) << "the application did not end";
+  EXPECT_TRUE(waitFor([&] { return !QFile::exists(QString::fromStdString(WindowSocketPath(pid))); }))
+      << "the application did not end";
 }
 
 }  // namespace

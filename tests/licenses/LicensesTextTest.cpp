@@ -4,7 +4,7 @@
 
 #include "LicensesTestSupport.h"
 #include "platform/Exception.h"
-#include "resources/uResources.h"
+#include "platform/Resources.h"
 
 using licenses_test::TRecordingPresenter;
 
@@ -77,7 +77,7 @@ TEST(LoadResourceText, DecodesByByteOrderMarkAndEndsEveryLineWithCrLf) {
 
   // The built-in agreements are stored the way they are shown: they come back unchanged.
   for (const char* name : {"LicenseAgreement", "ServiceLevelAgreement"}) {
-    const QString raw = QString::fromLatin1(LoadRCData(QString::fromLatin1(name)));
+    const QString raw = QString::fromLatin1(LoadResourceBytes(name));
     EXPECT_TRUE(raw.endsWith(QLatin1String("\r\n"))) << name;
     EXPECT_EQ(LoadResourceText(QString::fromLatin1(name)), raw) << name;
   }

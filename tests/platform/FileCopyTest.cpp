@@ -3,67 +3,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <vector>
 
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "platform/FileCopy.h"
+#include "platform/FileStream.h"
 #include "platform/TempFiles.h"
+#include "platform/posix/FileCopy.h"
+#include "platform/posix/PosixFiles.h"
 
 namespace {
 
-QByteArray Pattern(int size) {
-  QByteArray bytes(size, '\0');
-  for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+using fixtures::TTestFolder;
+
+std::string Pattern(int size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  for (int i = 0; i < size; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((i * 131 + i / 977) & 0xFF);
   return bytes;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteAll(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(content), content.size());
+void WriteAll(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(out.write(content.data(), static_cast<std::streamsize>(content.size())));
 }
 
-int OpenFor(const QString& path, int flags) {
-  return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
-}
+int OpenFor(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); }
 
-dev_t DeviceOf(const QString& path) {
+dev_t DeviceOf(const std::string& path) {
   struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
 }
 
 struct CopyCase {
   const char* what;
-  QByteArray source;
-  QString destination;
+  std::string source;
+  std::string destination;
   int flags;
 };
 
 TEST(FileCopy, CopiesTheWholeFileBehindWhatTheDestinationHolds) {
   TTestFolder folder;
-  const QByteArray big = Pattern(3 * 1024 * 1024 + 17);
+  const std::string big = Pattern(3 * 1024 * 1024 + 17);
   // The kernel copy refuses some destinations; each refusal must fall back.
   std::vector<CopyCase> cases = {
-      {"empty source", QByteArray(), folder.File("d1"), O_WRONLY},
+      {"empty source", std::string(), folder.File("d1"), O_WRONLY},
       {"same file system", big, folder.File("d2"), O_WRONLY},
       {"opened for reading too", big, folder.File("d3"), O_RDWR},
       {"opened for appending", big, folder.File("d4"), O_WRONLY | O_APPEND},
   };
-  QTemporaryDir shared(QStringLiteral("/dev/shm/tw-copy-XXXXXX"));
-  if (shared.isValid() && DeviceOf(shared.path()) != DeviceOf(folder.Path()))
-    cases.push_back({"another file system", big, shared.filePath("d5"), O_WRONLY});
+  char shared[] = "/dev/shm/tw-copy-XXXXXX";
+  const bool haveShared = ::mkdtemp(shared) != nullptr;
+  if (haveShared && DeviceOf(shared) != DeviceOf(folder.Path()))
+    cases.push_back({"another file system", big, std::string(shared) + "/d5", O_WRONLY});
 
   for (const auto& c : cases) {
-    const QString source = folder.File("source");
+    const std::string source = folder.File("source");
     WriteAll(source, c.source);
     WriteAll(c.destination, "head:");
     const int fd = OpenFor(c.destination, c.flags);
@@ -73,13 +77,14 @@ TEST(FileCopy, CopiesTheWholeFileBehindWhatTheDestinationHolds) {
     ::close(fd);
     EXPECT_TRUE(ReadAll(c.destination) == "head:" + c.source) << c.what;
   }
+  if (haveShared) std::filesystem::remove_all(shared);
 }
 
 TEST(FileCopy, RefusesWhatIsNoReadableRegularFileOrNoWritableDestination) {
   TTestFolder folder;
-  const QString fifo = folder.File("fifo");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const QString source = folder.File("source");
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string source = folder.File("source");
   WriteAll(source, Pattern(5000));
   const int writable = OpenFor(folder.File("out"), O_WRONLY | O_CREAT);
   const int readOnly = OpenFor(source, O_RDONLY);
@@ -88,7 +93,7 @@ TEST(FileCopy, RefusesWhatIsNoReadableRegularFileOrNoWritableDestination) {
 
   const struct {
     const char* what;
-    QString source;
+    std::string source;
     int destination;
     int error;
   } cases[] = {
@@ -110,16 +115,17 @@ TEST(FileCopy, RefusesWhatIsNoReadableRegularFileOrNoWritableDestination) {
 
 TEST(TempFiles, OpenUniqueFileGivesTheDescriptorOfTheNewFileForReadingAndWriting) {
   TTestFolder folder;
-  QString path;
+  std::string path;
   const int fd = OpenUniqueTempFile("ins", ".tmp", path, folder.Path());
   ASSERT_GE(fd, 0);
   struct stat byName {
   }, byDescriptor{};
-  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &byName), 0);
+  ASSERT_EQ(::lstat(path.c_str(), &byName), 0);
   ASSERT_EQ(::fstat(fd, &byDescriptor), 0);
   EXPECT_EQ(byName.st_ino, byDescriptor.st_ino);
   EXPECT_EQ(byName.st_mode, S_IFREG | 0600);
-  EXPECT_TRUE(QFileInfo(path).fileName().startsWith("ins") && path.endsWith(".tmp")) << path.toStdString();
+  EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("ins", 0), 0u) << path;
+  EXPECT_TRUE(path.ends_with(".tmp")) << path;
   EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 
   ASSERT_EQ(::write(fd, "abc", 3), 3);
@@ -127,6 +133,20 @@ TEST(TempFiles, OpenUniqueFileGivesTheDescriptorOfTheNewFileForReadingAndWriting
   EXPECT_EQ(::pread(fd, back, 3, 0), 3);
   EXPECT_STREQ(back, "abc");
   ::close(fd);
+}
+
+TEST(FileCopy, CopiesIntoAFileStreamAtItsPosition) {
+  TTestFolder folder;
+  const std::string source = folder.File("source");
+  WriteAll(source, Pattern(70000));
+  const auto stream = CreateUniqueTempStream("copy", ".tmp", folder.Path());
+  stream->Write(std::string("head:"));
+  ASSERT_TRUE(CopyFileInto(source, *stream));
+  EXPECT_EQ(stream->Size(), 5 + 70000);
+  EXPECT_EQ(ReadAll(stream->Path()), "head:" + Pattern(70000));
+  EXPECT_FALSE(CopyFileInto(folder.File("missing"), *stream));
+  stream->Close();
+  EXPECT_FALSE(CopyFileInto(source, *stream)) << "a closed stream takes nothing";
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "platform/ProcessExit.h"
 
 namespace {
+
+using fixtures::TTestFolder;
 
 TEST(ProcessExit, AReplacedTerminatorSeesTheCodeAndTheRealOneComesBack) {
   int seen = -1;
@@ -21,18 +23,17 @@ TEST(ProcessExit, AReplacedTerminatorSeesTheCodeAndTheRealOneComesBack) {
 
 TEST(ProcessExitDeathTest, TheRealTerminatorEndsAtOnceWithTheCodeAfterFlushing) {
   TTestFolder folder;
-  const QByteArray path = QFile::encodeName(folder.File("buffered.txt"));
+  const std::string path = folder.File("buffered.txt");
   // A forked child shares this test's folder; a re-run one would make its own.
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
-        FILE* f = std::fopen(path.constData(), "w");
+        FILE* f = std::fopen(path.c_str(), "w");
         std::fputs("written before the end", f);  // still in the stream's buffer
         TerminateOwnProcess(3);
         std::fputs(" and never after", f);
       },
       ::testing::ExitedWithCode(3), "");
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EQ(folder.Read("buffered.txt"), "written before the end");
 }
 

@@ -1,133 +1,154 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <sstream>
 
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
+#include "fixtures/WaitFor.h"
+#include "platform/FileStream.h"
 #include "platform/Process.h"
+#include "platform/posix/PosixProcess.h"
 
 namespace {
 
-TEST(SplitCommandLine, FollowsTheWindowsQuotingRules) {
-  struct Case {
-    const char* line;
-    QStringList expected;
-  } cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {"a b  c", {"a", "b", "c"}},
-      {"\t a\tb \t", {"a", "b"}},
-      {"\"C:\\Program Files\\x.exe\" /VERYSILENT", {"C:\\Program Files\\x.exe", "/VERYSILENT"}},
-      {"\"/tmp/with blanks/tw_1A.exe\"", {"/tmp/with blanks/tw_1A.exe"}},
-      {"a\"b c\"d", {"ab cd"}},
-      {"x \"\" y", {"x", "", "y"}},
-      {"\"unclosed quote stays whole", {"unclosed quote stays whole"}},
-      {"back\\slash \\\"", {"back\\slash", "\\"}},
-      {"/update http://h/p?a=1&b=2 2.5.1 0", {"/update", "http://h/p?a=1&b=2", "2.5.1", "0"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(QString::fromUtf8(c.line)), c.expected) << c.line;
+using fixtures::TTestFolder;
+using Lines = std::vector<std::string>;
+
+Lines Starting(const Lines& ALines, const std::string& APrefix) {
+  Lines found;
+  std::copy_if(ALines.begin(), ALines.end(), std::back_inserter(found),
+               [&](const std::string& line) { return line.rfind(APrefix, 0) == 0; });
+  return found;
 }
+
+bool Contains(const Lines& ALines, const std::string& ALine) {
+  return std::find(ALines.begin(), ALines.end(), ALine) != ALines.end();
+}
+
+std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
 
 class ProcessRun : public ::testing::Test {
  protected:
   void SetUp() override {
     // A program folder and name with blanks, as an installer in such a temporary folder has.
-    ASSERT_TRUE(QDir().mkpath(FFolder.File("dir with blanks")));
+    std::filesystem::create_directories(FFolder.File("dir with blanks"));
     FProgram = FFolder.File("dir with blanks/child prog");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TW_TEST_CHILD), FProgram));
-    ASSERT_TRUE(QFile::setPermissions(FProgram, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    std::filesystem::copy_file(TW_TEST_CHILD, FProgram);
+    ASSERT_EQ(::chmod(FProgram.c_str(), 0700), 0);
     FReport = FFolder.File("report.txt");
   }
-  QStringList Report() const {
-    QFile f(FReport);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  Lines Report() const {
+    std::istringstream in(FFolder.Read("report.txt"));
+    Lines lines;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
   }
 
   TTestFolder FFolder;
-  QString FProgram, FReport;
+  std::string FProgram, FReport;
 };
 
 TEST_F(ProcessRun, RunsAQuotedPathWithBlanksAndReturnsItsExitCode) {
   // A descriptor without close-on-exec, as a careless library might leave one.
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 0);
-  const QString line = QStringLiteral("\"%1\" \"%2\" 3 /VERYSILENT \"two words\"").arg(FProgram, FReport);
-  const TProcessResult result = RunHiddenAndWait(SplitCommandLine(line));
+  const TProcessResult result =
+      RunHiddenAndWait(Quoted(FProgram) + " " + Quoted(FReport) + " 3 /VERYSILENT \"two words\"");
   ::close(leaked);
 
   EXPECT_TRUE(result.Started);
   EXPECT_TRUE(result.ExitCodeRead);
   EXPECT_EQ(result.ExitCode, 3);
-  const QStringList report = Report();
-  EXPECT_EQ(report.filter(QStringLiteral("arg:")), QStringList({"arg:/VERYSILENT", "arg:two words"}));
-  EXPECT_TRUE(report.contains(QStringLiteral("stdin:/dev/null")));
-  EXPECT_EQ(report.filter(QStringLiteral("fd:")), QStringList()) << "descriptors leaked into the child";
+  const Lines report = Report();
+  EXPECT_EQ(Starting(report, "arg:"), (Lines{"arg:/VERYSILENT", "arg:two words"}));
+  EXPECT_TRUE(Contains(report, "stdin:/dev/null"));
+  EXPECT_EQ(Starting(report, "fd:"), Lines()) << "descriptors leaked into the child";
 }
 
-TEST_F(ProcessRun, ExecutesTheOpenDescriptorRatherThanThePath) {
-  const int fd = ::open(QFile::encodeName(FProgram).constData(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
+TEST_F(ProcessRun, ExecutesTheOpenFileRatherThanThePath) {
+  const auto file = TFileStream::OpenRead(FProgram);
   const int leaked = ::open("/dev/null", O_RDONLY);
-  // The path names nothing: only the descriptor can be what runs.
-  const TProcessResult result = RunHiddenAndWait({FFolder.File("no such program"), FReport, "7", "x y"}, fd);
+  // The path names nothing: only the open file can be what runs.
+  const std::string line = Quoted(FFolder.File("no such program")) + " " + Quoted(FReport) + " 7 \"x y\"";
+  const TProcessResult result = RunHiddenAndWait(line, file.get());
   ::close(leaked);
-  ::close(fd);
 
   EXPECT_TRUE(result.Started);
   EXPECT_TRUE(result.ExitCodeRead);
   EXPECT_EQ(result.ExitCode, 7);
-  const QStringList report = Report();
-  EXPECT_TRUE(report.contains(QStringLiteral("arg:x y")));
-  EXPECT_TRUE(report.contains(QStringLiteral("stdin:/dev/null")));
-  EXPECT_EQ(report.filter(QStringLiteral("fd:")), QStringList()) << "descriptors leaked into the child";
+  const Lines report = Report();
+  EXPECT_TRUE(Contains(report, "arg:x y"));
+  EXPECT_TRUE(Contains(report, "stdin:/dev/null"));
+  EXPECT_EQ(Starting(report, "fd:"), Lines()) << "descriptors leaked into the child";
 }
 
 TEST_F(ProcessRun, AProgramThatCannotStartReportsNotStarted) {
-  const QString plain = FFolder.File("not executable");
-  const QString text = FFolder.File("text with exec bit");
-  QFile(plain).open(QIODevice::WriteOnly);
-  {
-    QFile t(text);
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("echo this would need a shell\n");
-  }
-  ASSERT_TRUE(QFile::setPermissions(text, QFile::ReadOwner | QFile::ExeOwner));
-  struct Case {
-    QString program;
-    int error;
+  const std::string plain = FFolder.File("not executable");
+  const std::string text = FFolder.File("text with exec bit");
+  FFolder.Write("not executable", "");
+  FFolder.Write("text with exec bit", "echo this would need a shell\n");
+  ASSERT_EQ(::chmod(text.c_str(), 0500), 0);
+  const struct {
+    std::string Program;
+    int Error;
   } cases[] = {
       {FFolder.File("missing"), ENOENT}, {plain, EACCES}, {text, ENOEXEC},  // never handed to a shell
   };
   for (const auto& c : cases) {
-    const TProcessResult byPath = RunHiddenAndWait({c.program});
-    EXPECT_FALSE(byPath.Started) << c.program.toStdString();
-    EXPECT_EQ(byPath.StartError, c.error) << c.program.toStdString();
-    EXPECT_FALSE(RunProgram({c.program})) << c.program.toStdString();
+    const TProcessResult byPath = RunHiddenAndWait(Quoted(c.Program));
+    EXPECT_FALSE(byPath.Started) << c.Program;
+    EXPECT_EQ(byPath.StartError, c.Error) << c.Program;
+    EXPECT_FALSE(RunProgram(Quoted(c.Program))) << c.Program;
   }
-  const int fd = ::open(QFile::encodeName(text).constData(), O_RDONLY | O_CLOEXEC);
-  const TProcessResult byDescriptor = RunHiddenAndWait({text}, fd);
-  ::close(fd);
-  EXPECT_FALSE(byDescriptor.Started);
-  EXPECT_NE(byDescriptor.StartError, 0);
-  EXPECT_FALSE(RunHiddenAndWait({}).Started);
+  const auto file = TFileStream::OpenRead(text);
+  const TProcessResult byFile = RunHiddenAndWait(Quoted(text), file.get());
+  EXPECT_FALSE(byFile.Started);
+  EXPECT_NE(byFile.StartError, 0);
+  EXPECT_FALSE(RunHiddenAndWait("").Started);
+  EXPECT_FALSE(RunHiddenAndWait("  ").Started);
+  EXPECT_FALSE(RunProgram(""));
 }
 
 TEST_F(ProcessRun, ADetachedProgramRunsInItsOwnSessionAndLeavesNoChildOfOurs) {
-  ASSERT_TRUE(RunProgram({FProgram, FReport, "0", "shown"}));
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(FReport); }));
-  const QStringList report = Report();
-  EXPECT_TRUE(report.contains(QStringLiteral("arg:shown")));
-  EXPECT_FALSE(report.contains(QStringLiteral("session:%1").arg(::getsid(0)))) << "still in our session";
-  EXPECT_EQ(report.filter(QStringLiteral("session:")).size(), 1);
-  EXPECT_EQ(report.filter(QStringLiteral("fd:")), QStringList());
+  ASSERT_TRUE(RunProgram(Quoted(FProgram) + " " + Quoted(FReport) + " 0 shown"));
+  ASSERT_TRUE(fixtures::WaitFor([&] { return std::filesystem::exists(FReport); }));
+  const Lines report = Report();
+  EXPECT_TRUE(Contains(report, "arg:shown"));
+  EXPECT_FALSE(Contains(report, "session:" + std::to_string(::getsid(0)))) << "still in our session";
+  EXPECT_EQ(Starting(report, "session:").size(), 1u);
+  EXPECT_EQ(Starting(report, "fd:"), Lines());
   // Neither the middle process nor the program is left for us to reap.
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ProcessRun, ABareNameIsLookedUpInThePathButNeverInTheCurrentFolder) {
+  const std::string folder = FFolder.File("dir with blanks");
+  const char* saved = std::getenv("PATH");
+  const std::string savedPath = saved ? saved : "";
+  ::setenv("PATH", ("/nonexistent::" + folder).c_str(), 1);
+  EXPECT_TRUE(RunProgram("\"child prog\" " + Quoted(FReport) + " 0 found"));
+  const bool found = fixtures::WaitFor([&] { return std::filesystem::exists(FReport); });
+
+  // An empty entry stands for the current folder, where anybody may have put a program.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  ::setenv("PATH", ":/nonexistent", 1);
+  const bool startedFromHere = RunProgram("\"child prog\" x 0");
+  std::filesystem::current_path(here);
+  ::setenv("PATH", savedPath.c_str(), 1);
+
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(Contains(Report(), "arg:found"));
+  EXPECT_FALSE(startedFromHere);
 }
 
 }  // namespace

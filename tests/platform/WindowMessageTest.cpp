@@ -4,28 +4,35 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
-#include "TestFolder.h"
-#include "platform/WindowMessage.h"
+#include "fixtures/TestFolder.h"
+#include "platform/posix/WindowSocket.h"
 
 namespace {
+
+using fixtures::TTestFolder;
 
 // Every test gets its own runtime folder, so sockets of other runs never meet ours.
 class WindowMessages : public ::testing::Test {
  protected:
   void SetUp() override {
-    FSaved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FFolder.Path()));
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    FHadSaved = saved != nullptr;
+    if (saved) FSaved = saved;
+    ::setenv("XDG_RUNTIME_DIR", FFolder.Path().c_str(), 1);
   }
   void TearDown() override {
-    if (FSaved.isNull())
-      qunsetenv("XDG_RUNTIME_DIR");
+    if (FHadSaved)
+      ::setenv("XDG_RUNTIME_DIR", FSaved.c_str(), 1);
     else
-      qputenv("XDG_RUNTIME_DIR", FSaved);
+      ::unsetenv("XDG_RUNTIME_DIR");
   }
   TTestFolder FFolder;
-  QByteArray FSaved;
+  bool FHadSaved = false;
+  std::string FSaved;
 };
 
 TEST_F(WindowMessages, APostReachesTheListeningWindowWithBothParameters) {
@@ -56,16 +63,16 @@ TEST_F(WindowMessages, APostToAWindowNobodyListensOnIsLost) {
     TWindowMessageReceiver receiver(42);
     ASSERT_TRUE(receiver.IsListening());
   }
-  EXPECT_FALSE(QFileInfo::exists(WindowSocketPath(42))) << "the closed window left its socket";
+  EXPECT_FALSE(std::filesystem::exists(WindowSocketPath(42))) << "the closed window left its socket";
   EXPECT_FALSE(PostWindowMessage(42, 1221, 0, 0));
 }
 
 TEST_F(WindowMessages, AStaleSocketOfADeadWindowIsReplaced) {
-  const QByteArray path = QFile::encodeName(WindowSocketPath(43));
+  const std::string path = WindowSocketPath(43);
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.constData(), path.size());
+  std::memcpy(addr.sun_path, path.data(), path.size());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ::close(fd);  // the socket file stays, with nobody behind it
   EXPECT_FALSE(PostWindowMessage(43, 1221, 0, 0));

@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "resources/uResources.h"
+#include "platform/Resources.h"
 
 namespace {
+
+// The resource's bytes as Qt holds them, for the checks made with Qt's decoders.
+QByteArray ResourceBytes(const QString& AName) {
+  return QByteArray::fromStdString(LoadResourceBytes(AName.toStdString()));
+}
 
 QString Promo(int n) { return QStringLiteral("PROMO_%1").arg(n); }
 
@@ -22,14 +27,14 @@ TEST(BuiltInResources, EveryNameIsThereWithoutInitialisingAnything) {
   for (int n = 1; n <= 10; ++n) names << Promo(n);
   for (const QString& name : names) {
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + name)) << qPrintable(name);
-    EXPECT_FALSE(LoadRCData(name).isEmpty()) << qPrintable(name);
+    EXPECT_FALSE(ResourceBytes(name).isEmpty()) << qPrintable(name);
   }
   EXPECT_FALSE(QFile::exists(QStringLiteral(":/PROMO_11"))) << "ten banners, no more";
 }
 
 TEST(BuiltInResources, OnlyBareNamesAreFound) {
   for (const char* name : {"PROMO_11", "", "skin/check.png", ":/MI_SKIN", "../MI_SKIN"})
-    EXPECT_THROW(LoadRCData(QString::fromLatin1(name)), EResNotFound) << name;
+    EXPECT_THROW(ResourceBytes(QString::fromLatin1(name)), EResNotFound) << name;
 }
 
 struct TPngHeader {
@@ -53,7 +58,7 @@ constexpr int kRgba = 6;
 TEST(BuiltInPictures, BannersAre500By175Rgba8AndDecode) {
   for (int n = 1; n <= 10; ++n) {
     SCOPED_TRACE(qPrintable(Promo(n)));
-    const QByteArray bytes = LoadRCData(Promo(n));
+    const QByteArray bytes = ResourceBytes(Promo(n));
     const TPngHeader h = ReadPngHeader(bytes);
     EXPECT_EQ(h.Width, 500u);
     EXPECT_EQ(h.Height, 175u);
@@ -66,7 +71,7 @@ TEST(BuiltInPictures, BannersAre500By175Rgba8AndDecode) {
 }
 
 TEST(BuiltInPictures, LogoFitsBothImagePlacesOnATransparentBackground) {
-  const QByteArray bytes = LoadRCData(QStringLiteral("WELCOME"));
+  const QByteArray bytes = ResourceBytes(QStringLiteral("WELCOME"));
   const TPngHeader h = ReadPngHeader(bytes);
   EXPECT_EQ(h.BitDepth, 8);
   EXPECT_EQ(h.ColourType, kRgba);
@@ -99,7 +104,7 @@ double VisibleDifference(const QImage& a, const QImage& b) {
 
 TEST(BuiltInPictures, EveryBannerLooksDifferentFromEveryOther) {
   std::vector<QImage> banners;
-  for (int n = 1; n <= 10; ++n) banners.push_back(QImage::fromData(LoadRCData(Promo(n)), "PNG"));
+  for (int n = 1; n <= 10; ++n) banners.push_back(QImage::fromData(ResourceBytes(Promo(n)), "PNG"));
   for (std::size_t i = 0; i < banners.size(); ++i)
     for (std::size_t j = i + 1; j < banners.size(); ++j)
       EXPECT_GT(VisibleDifference(banners[i], banners[j]), 12.0) << "PROMO_" << i + 1 << " and PROMO_" << j + 1;
@@ -118,7 +123,7 @@ TEST(BuiltInAgreements, AreAsciiWithCrLfBreaksNoByteOrderMarkAndATitleFirst) {
   };
   for (const TAgreementText& t : texts) {
     SCOPED_TRACE(t.Name);
-    const QByteArray bytes = LoadRCData(QString::fromLatin1(t.Name));
+    const QByteArray bytes = ResourceBytes(QString::fromLatin1(t.Name));
     EXPECT_GE(bytes.size(), t.MinSize);
     EXPECT_LE(bytes.size(), t.MaxSize);
     for (const char* bom : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) EXPECT_FALSE(bytes.startsWith(bom));

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "resources/uResources.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class SkinSheet : public ::testing::Test {
   void SetUp() override {
     gStyleWarnings.clear();
     FPrevious = qInstallMessageHandler(CollectStyleWarnings);
-    qApp->setStyleSheet(QString::fromUtf8(LoadRCData(QStringLiteral("MI_SKIN"))));
+    qApp->setStyleSheet(QString::fromStdString(LoadResourceBytes("MI_SKIN")));
   }
   void TearDown() override {
     qApp->setStyleSheet(QString());

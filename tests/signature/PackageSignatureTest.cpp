@@ -10,7 +10,7 @@
 
 #include "ProductSettings.h"
 #include "fixtures/TestServer.h"
-#include "platform/Process.h"
+#include "platform/posix/PosixProcess.h"
 #include "signature/MinisignFixture.h"
 #include "transfer/uPackageSignature.h"
 
@@ -309,11 +309,11 @@ TEST_F(DownloadedPackageTest, InstallerRunsFromTheVerifiedDescriptor) {
   ASSERT_TRUE(WriteFile(path, ReadFile(QStringLiteral("/bin/false"))));
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
 
-  TProcessResult byDescriptor = RunHiddenAndWait({path, QStringLiteral("/VERYSILENT")}, verified.Descriptor());
+  TProcessResult byDescriptor = SpawnHiddenAndWait({path.toStdString(), "/VERYSILENT"}, verified.Descriptor());
   ASSERT_TRUE(byDescriptor.Started) << byDescriptor.StartError;
   EXPECT_EQ(byDescriptor.ExitCode, 0);
   // The path alone would have run the swapped file.
-  EXPECT_EQ(RunHiddenAndWait({path, QStringLiteral("/VERYSILENT")}).ExitCode, 1);
+  EXPECT_EQ(SpawnHiddenAndWait({path.toStdString(), "/VERYSILENT"}).ExitCode, 1);
 }
 
 }  // namespace

@@ -285,9 +285,9 @@ TEST_F(DownloaderTest, AttemptsArePausedAndAStopEndsAPauseAtOnce) {
 // An analytics client that fails every report.
 class FailingTracker : public transfer_test::RecordingTracker {
  public:
-  void SendException(const QString& AMessage) override {
+  void SendException(const std::string& AMessage) override {
     RecordingTracker::SendException(AMessage);
-    throw Exception(QStringLiteral("analytics down"));
+    throw Exception("analytics down");
   }
 };
 

@@ -44,12 +44,12 @@ inline void PumpEvents(std::chrono::milliseconds duration) {
 
 class RecordingTracker : public TAnalyticsTracker {
  public:
-  void SetClientID(const QString&) override {}
-  void SendEvent(TActionTypes, const QString&) override {}
-  void SendCrash(const QString&) override {}
-  void SendException(const QString& AMessage) override {
+  void SetClientID(const std::string&) override {}
+  void SendEvent(TActionTypes, const std::string&) override {}
+  void SendCrash(const std::string&) override {}
+  void SendException(const std::string& AMessage) override {
     std::lock_guard lock(FLock);
-    FExceptions << AMessage;
+    FExceptions << QString::fromStdString(AMessage);
   }
   QStringList Exceptions() const {
     std::lock_guard lock(FLock);

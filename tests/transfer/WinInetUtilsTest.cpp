@@ -93,8 +93,8 @@ TEST(WinInetError, RaiseRecordsThePerThreadCodeAndTrimmedText) {
     FAIL() << "nothing raised";
   } catch (const EWinInetException& e) {
     EXPECT_EQ(e.ErrorCode(), WinInetError::CannotConnect);
-    EXPECT_FALSE(e.Message().isEmpty());
-    EXPECT_FALSE(e.Message().endsWith('.'));
+    EXPECT_FALSE(e.Message().empty());
+    EXPECT_FALSE(e.Message().ends_with('.'));
     EXPECT_EQ(e.ClassName(), "EWinInetException");
   }
   EXPECT_EQ(LastWinInetErrorCode(), WinInetError::CannotConnect);

@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 
 #include "QtTestSupport.h"
-#include "resources/uResources.h"
+#include "platform/Resources.h"
 #include "ui/qt/QtPictureDecoder.h"
 #include "ui/qt/QtStyleSheet.h"
 
@@ -117,7 +117,7 @@ TEST_F(FontsTest, DesignFontsAreWhatTheControlsDrawWithUnderTheSkin) {
   link->SetFont({"Tahoma", -13, false, false});
   IButton* button = Form->CreateButton(page, "btDownload");
   button->SetSkinSection("BUTTON");
-  Form->ApplySkin(LoadRCData(QStringLiteral("MI_SKIN")).toStdString());
+  Form->ApplySkin(LoadResourceBytes("MI_SKIN"));
   // Made and given a font while the skin is on, as a viewer's button is.
   IButton* late = Form->CreateButton(page, "FCancelButton");
   late->SetSkinSection("BUTTON");

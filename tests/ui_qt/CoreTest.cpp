@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Exception.h"
 #include "platform/MessageLoop.h"
 #include "platform/Picture.h"
 #include "ui/EventHandler.h"
@@ -32,13 +33,13 @@ TEST(Registries, RaiseWhenEmptyAndHandBackThePreviousOne) {
   for (const TRegistryCase& c : cases) {
     SCOPED_TRACE(c.Name);
     c.Set(nullptr);
-    EXPECT_THROW(c.Get(), std::logic_error);
+    EXPECT_THROW(c.Get(), EInvalidOperation);
     EXPECT_EQ(c.Set(&first), nullptr);
     EXPECT_EQ(c.Get(), &first);
     EXPECT_EQ(c.Set(&second), &first);
     EXPECT_EQ(c.Get(), &second);
     EXPECT_EQ(c.Set(nullptr), &second);
-    EXPECT_THROW(c.Get(), std::logic_error);
+    EXPECT_THROW(c.Get(), EInvalidOperation);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "QtTestSupport.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(WindowTest, ShowModalRunsUntilAResultOrAClose) {
 
 TEST_F(WindowTest, AWindowOnScreenCannotBecomeModal) {
   Form->Show();
-  EXPECT_THROW(Form->ShowModal(), std::logic_error);
+  EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
 }
 
 }  // namespace

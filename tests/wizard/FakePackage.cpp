@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   if (Env("FAKE_REGISTER") != QLatin1String("0")) {
     const QString key =
         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + Env("FAKE_APP_ID") + "_is1";
-    if (!WriteRegistryString(key, QStringLiteral("Inno Setup: App Path"), installDir)) return 91;
+    if (!WriteRegistryString(key.toStdString(), "Inno Setup: App Path", installDir.toStdString())) return 91;
   }
   return Env("FAKE_EXIT_CODE").toInt();
 }

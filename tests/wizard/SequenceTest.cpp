@@ -22,6 +22,7 @@
 #include "analytics/uGoogleAnalytics.h"
 #include "platform/Exception.h"
 #include "platform/WindowMessage.h"
+#include "platform/posix/WindowSocket.h"
 #include "transfer/TCancelButton.h"
 
 namespace {
@@ -271,7 +272,7 @@ TEST_F(SequenceTest, PackageThatCannotRunIsAFailureNotAnInstallation) {
   EXPECT_TRUE(ExitCodes.empty());
   ASSERT_EQ(Warnings.size(), 1);
   // The system's own text for a file it cannot execute, and nothing else.
-  EXPECT_EQ(Warnings[0], SysErrorMessage(ENOEXEC));
+  EXPECT_EQ(Warnings[0], Q(SysErrorMessage(ENOEXEC)));
   EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
   EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
   EXPECT_TRUE(TempPackageFiles().isEmpty());
@@ -430,12 +431,10 @@ TEST_F(SequenceTest, TheSuccessEventReachesTheCollectorBeforeTheProcessEnds) {
   // put off for an hour: only the wake-up on a new hit and the wait at the
   // end can bring the event in time.
   TTrackerOptions options;
-  options.CollectionHost = QStringLiteral("127.0.0.1:%1").arg(Server.Port());
+  options.CollectionHost = "127.0.0.1:" + std::to_string(Server.Port());
   options.Send.IdleInterval = std::chrono::hours(1);
-  const TTrackerIdentity identity{QStringLiteral("UA-1234-5"),         QStringLiteral("0000ABCD"),
-                                  QStringLiteral("test_code"),         QStringLiteral("Test mini-installer"),
-                                  QStringLiteral("Corvane Test"),      QStringLiteral("1.0.0 (Build: 1)"),
-                                  QStringLiteral("http://site.test/"), QStringLiteral("1.0.0.1")};
+  const TTrackerIdentity identity{"UA-1234-5",    "0000ABCD",         "test_code",         "Test mini-installer",
+                                  "Corvane Test", "1.0.0 (Build: 1)", "http://site.test/", "1.0.0.1"};
   TTrackerSwap swap(std::make_unique<TGoogleAnalyticTracker>(identity, options));
   ServePackage("/package");
   TTestForm& form = MakeForm();

@@ -56,7 +56,7 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     // Built in both modes from the site hook as it is: it already ends with "/".
     EXPECT_EQ(form.wlOpenReleaseNotes->Url(),
               Q(Server.Url("/site/tw_redirector.php?product_code=test_code&action=get_last_news")));
-    EXPECT_EQ(Tracker().ClientId(), GetMachineClientToken());
+    EXPECT_EQ(Tracker().ClientId(), Q(GetMachineClientToken()));
     EXPECT_TRUE(Tracker().HasEvent(atOpen, QStringLiteral("Mini Installer")));
     Form.reset();
   }
@@ -120,11 +120,11 @@ TEST_F(WizardTest, ConstantsComeFromTheHooksUnchanged) {
 
   TConstants* constants = TConstants::GetInstance();
   EXPECT_EQ(TConstants::GetInstance(), constants);
-  EXPECT_EQ(constants->ShortManagerName(), values.ShortName);
-  EXPECT_EQ(constants->DisplayProjectName(), QStringLiteral("Corvane  Test mini-installer "));
-  EXPECT_EQ(constants->ProductCode(), values.Code);
-  EXPECT_EQ(constants->BaseManagerSiteUrl(), values.SiteUrl);
-  EXPECT_EQ(constants->GoogleAnalyticsTrackID(), values.TrackId);
+  EXPECT_EQ(Q(constants->ShortManagerName()), values.ShortName);
+  EXPECT_EQ(constants->DisplayProjectName(), "Corvane  Test mini-installer ");
+  EXPECT_EQ(Q(constants->ProductCode()), values.Code);
+  EXPECT_EQ(Q(constants->BaseManagerSiteUrl()), values.SiteUrl);
+  EXPECT_EQ(Q(constants->GoogleAnalyticsTrackID()), values.TrackId);
 }
 
 TEST_F(WizardTest, ProductFormAnswersTheProductsValues) {
@@ -140,7 +140,9 @@ TEST_F(WizardTest, ProductFormAnswersTheProductsValues) {
   EXPECT_TRUE(form.GetAppSiteUrl().endsWith('/'));
   EXPECT_TRUE(form.GetAdsZoneUrl().endsWith("/www/delivery/afr.php?zoneid=43"));
   EXPECT_FALSE(form.GetAdsZoneUrl().contains("//www"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^UA-\\d+-\\d$")).match(form.GetGoogleAnalyticsTrackID()).hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^UA-\\d+-\\d$"))
+                  .match(QString::fromStdString(form.GetGoogleAnalyticsTrackID()))
+                  .hasMatch());
   EXPECT_FALSE(form.InstallPackageUrl().isEmpty());
 }
 
@@ -218,7 +220,7 @@ TEST_F(WizardTest, ExceptionEscapingAHandlerGoesToTheCrashReportAndTheWizardCarr
   TTestForm& form = MakeForm();
   struct Thrower : QObject {
     bool event(QEvent* e) override {
-      if (e->type() == QEvent::User) throw EConvertError(QStringLiteral("'abc' is not a valid integer value"));
+      if (e->type() == QEvent::User) throw EConvertError("'abc' is not a valid integer value");
       return QObject::event(e);
     }
   } thrower;

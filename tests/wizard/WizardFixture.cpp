@@ -5,31 +5,31 @@
 #include <QFile>
 #include <QTest>
 
-#include "signature/MinisignFixture.h"
 #include "platform/ProcessExit.h"
 #include "profile/uConstants.h"
+#include "signature/MinisignFixture.h"
 #include "wizard/uDialogs.h"
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-void TRecordingTracker::SetClientID(const QString& id) {
+void TRecordingTracker::SetClientID(const std::string& id) {
   std::lock_guard guard(FLock);
-  FClientId = id;
+  FClientId = Q(id);
 }
 
-void TRecordingTracker::SendEvent(TActionTypes action, const QString& label) {
+void TRecordingTracker::SendEvent(TActionTypes action, const std::string& label) {
   std::lock_guard guard(FLock);
-  FEvents.emplace_back(action, label);
+  FEvents.emplace_back(action, Q(label));
 }
 
-void TRecordingTracker::SendCrash(const QString& message) {
+void TRecordingTracker::SendCrash(const std::string& message) {
   std::lock_guard guard(FLock);
-  FCrashes << message;
+  FCrashes << Q(message);
 }
 
-void TRecordingTracker::SendException(const QString& message) {
+void TRecordingTracker::SendException(const std::string& message) {
   std::lock_guard guard(FLock);
-  FExceptions << message;
+  FExceptions << Q(message);
 }
 
 bool TRecordingTracker::WaitUntilSent(std::chrono::milliseconds budget) {

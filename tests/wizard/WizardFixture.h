@@ -49,7 +49,7 @@ class TTestForm : public TfmBaseMainForm {
   QString GetAppId() override { return Values.AppId; }
   QString GetAppSiteUrl() override { return Values.SiteUrl; }
   QString GetAdsZoneUrl() override { return Values.AdsZoneUrl; }
-  QString GetGoogleAnalyticsTrackID() override { return Values.TrackId; }
+  std::string GetGoogleAnalyticsTrackID() override { return Values.TrackId.toStdString(); }
   QString InstallPackageUrl() override { return Values.PackageUrl; }
 
   // What the hooks answer; a test may change it between runs.
@@ -74,10 +74,10 @@ class TTestForm : public TfmBaseMainForm {
 
 class TRecordingTracker : public TAnalyticsTracker {
  public:
-  void SetClientID(const QString& id) override;
-  void SendEvent(TActionTypes action, const QString& label) override;
-  void SendCrash(const QString& message) override;
-  void SendException(const QString& message) override;
+  void SetClientID(const std::string& id) override;
+  void SendEvent(TActionTypes action, const std::string& label) override;
+  void SendCrash(const std::string& message) override;
+  void SendException(const std::string& message) override;
   // Records the budget and answers at once: nothing here waits to be sent.
   bool WaitUntilSent(std::chrono::milliseconds budget) override;
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "WizardFixture.h"
+#include "analytics/curl/uAnalyticsHttpClient.h"
 #include "wizard/uApplication.h"
 
 namespace {
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
   TApplication::RegisterFormFonts();
   // Forms come and go; closing one must not end the application.
   TApplication::setQuitOnLastWindowClosed(false);
+  // As the program does: a real tracker (the collector test makes one) posts through libcurl.
+  SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   // Before any form exists, so no real tracker is ever made.
   auto tracker = std::make_unique<TRecordingTracker>();
   gTracker = tracker.get();

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/WindowMessage.h"
+#include "platform/posix/WindowSocket.h"
 
 namespace {
 

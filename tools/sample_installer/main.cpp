@@ -21,8 +21,8 @@
 #include "Payload.h"
 #include "ProductSettings.h"
 #include "platform/Exception.h"
-#include "platform/Registry.h"
 #include "platform/TempFiles.h"
+#include "platform/posix/RegistryHive.h"
 
 namespace {
 
@@ -49,9 +49,10 @@ bool InstallProgram(const QString& folder, QString& error) {
   }
   QString part;
   try {
-    part = CreateUniqueTempFile(QStringLiteral(".") + kAppExeName + QLatin1Char('-'), QStringLiteral(".part"), folder);
+    part = QString::fromStdString(
+        CreateUniqueTempFile("." + kAppExeName.toStdString() + "-", ".part", folder.toStdString()));
   } catch (const EOSError& e) {
-    error = e.Message();
+    error = QString::fromStdString(e.Message());
     return false;
   }
   QFile out(part);
@@ -63,7 +64,7 @@ bool InstallProgram(const QString& folder, QString& error) {
   const QString target = folder + QLatin1Char('/') + kAppExeName;
   if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
     error = QStringLiteral("cannot write %1").arg(target);
-    DeleteFileIfExists(part);
+    DeleteFileIfExists(part.toStdString());
     return false;
   }
   return true;
@@ -103,10 +104,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sample installer: %s\n", qPrintable(error));
     return 1;
   }
-  const QString key = kUninstallKey.arg(QString::fromLatin1(ProductSettings::AppId));
-  if (!WriteRegistryString(key, QStringLiteral("Inno Setup: App Path"), folder) ||
-      !WriteRegistryString(key, QStringLiteral("DisplayName"), QStringLiteral("Tillwright for Quayline"))) {
-    std::fprintf(stderr, "sample installer: cannot record the install folder in %s\n", qPrintable(RegistryFilePath()));
+  const std::string key = kUninstallKey.arg(QString::fromLatin1(ProductSettings::AppId)).toStdString();
+  if (!WriteRegistryString(key, "Inno Setup: App Path", folder.toStdString()) ||
+      !WriteRegistryString(key, "DisplayName", "Tillwright for Quayline")) {
+    std::fprintf(stderr, "sample installer: cannot record the install folder in %s\n", RegistryFilePath().c_str());
     return 1;
   }
   std::printf("Installed %s/%s\n", qPrintable(folder), qPrintable(kAppExeName));

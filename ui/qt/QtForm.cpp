@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <stdexcept>
 
+#include "platform/Exception.h"
 #include "ui/EventHandler.h"
 #include "ui/qt/FormWindow.h"
 #include "ui/qt/QtAlignLayout.h"
@@ -111,7 +111,7 @@ void TQtForm::Hide() { FWindow->hide(); }
 void TQtForm::Close() { FWindow->close(); }
 
 TModalResult TQtForm::ShowModal() {
-  if (FWindow->isVisible()) throw std::logic_error("A window on screen cannot become modal");
+  if (FWindow->isVisible()) throw EInvalidOperation("A window on screen cannot become modal");
   FModalResult = TModalResult::mrNone;
   FWindow->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;

@@ -37,7 +37,7 @@ class TQtForm : public TQtControl<IForm> {
   void Show() override;
   void Hide() override;
   void Close() override;
-  // Raises std::logic_error for a window already on screen, as only a hidden
+  // Raises EInvalidOperation for a window already on screen, as only a hidden
   // one can become modal.
   TModalResult ShowModal() override;
   void SetModalResult(TModalResult AResult) override;

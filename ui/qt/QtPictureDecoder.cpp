@@ -6,6 +6,6 @@
 TPictureRef TQtPictureDecoder::DecodePng(const std::string& ABytes) {
   QImage image;
   if (!image.loadFromData(reinterpret_cast<const uchar*>(ABytes.data()), static_cast<int>(ABytes.size()), "PNG"))
-    throw EInvalidGraphic(QStringLiteral("The data is not a PNG picture"));
+    throw EInvalidGraphic("The data is not a PNG picture");
   return std::make_shared<TQtPicture>(std::move(image));
 }

@@ -1,4 +1,4 @@
-#include "analytics/uAnalyticsHttpClient.h"
+#include "analytics/curl/uAnalyticsHttpClient.h"
 
 #include <curl/curl.h>
 
@@ -28,26 +28,30 @@ void EnsureCurlInitialised() {
 
 }  // namespace
 
-TAnalyticsHttpClient::TAnalyticsHttpClient(QString AUserAgent) : TAnalyticsHttpClient(std::move(AUserAgent), {}) {}
-
-TAnalyticsHttpClient::TAnalyticsHttpClient(QString AUserAgent, TTimeouts ATimeouts)
+TAnalyticsHttpClient::TAnalyticsHttpClient(std::string AUserAgent, TAnalyticsTimeouts ATimeouts)
     : FUserAgent(std::move(AUserAgent)), FTimeouts(ATimeouts) {
   EnsureCurlInitialised();
 }
 
-TPostResult TAnalyticsHttpClient::PostEmptyForm(const QString& AUrl) const {
+TPostResult TAnalyticsHttpClient::PostEmptyForm(const std::string& AUrl) {
   TPostResult result;
   std::unique_ptr<CURL, TEasyDeleter> easy(curl_easy_init());
   if (!easy) {
-    result.Error = QStringLiteral("cannot create an HTTP request");
+    result.Error = "cannot create an HTTP request";
     return result;
   }
   std::unique_ptr<curl_slist, TSlistDeleter> headers(
       curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
   // The hit encoding lets DEL through, but libcurl refuses a URL carrying it
   // raw; escaped, the hit still reaches the server instead of failing for good.
-  const std::string url = AUrl.toUtf8().replace('\x7F', "%7F").toStdString();
-  const std::string agent = FUserAgent.toStdString();
+  std::string url;
+  url.reserve(AUrl.size());
+  for (const char c : AUrl) {
+    if (c == '\x7F')
+      url += "%7F";
+    else
+      url += c;
+  }
   std::string body;
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -60,7 +64,7 @@ TPostResult TAnalyticsHttpClient::PostEmptyForm(const QString& AUrl) const {
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, 0L);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+  curl_easy_setopt(h, CURLOPT_USERAGENT, FUserAgent.c_str());
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTimeouts.Connect.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(FTimeouts.Total.count()));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody);
@@ -69,13 +73,18 @@ TPostResult TAnalyticsHttpClient::PostEmptyForm(const QString& AUrl) const {
 
   const CURLcode code = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.Status);
-  result.Body = QString::fromUtf8(body);
+  result.Body = std::move(body);
   if (code != CURLE_OK) {
-    result.Error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+    result.Error = errorText[0] ? errorText : curl_easy_strerror(code);
   } else if (result.Status < 200 || result.Status > 299) {
-    result.Error = QStringLiteral("HTTP status %1").arg(result.Status);
+    result.Error = "HTTP status " + std::to_string(result.Status);
   } else {
     result.Ok = true;
   }
   return result;
+}
+
+std::unique_ptr<IAnalyticsClient> CreateCurlAnalyticsClient(const std::string& AUserAgent,
+                                                            const TAnalyticsTimeouts& ATimeouts) {
+  return std::make_unique<TAnalyticsHttpClient>(AUserAgent, ATimeouts);
 }

@@ -1,4 +1,4 @@
-#include "platform/WindowMessage.h"
+#include "platform/posix/WindowSocket.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -6,7 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,34 +19,32 @@ constexpr std::size_t kDatagramSize = sizeof(std::uint32_t) + sizeof(std::uint64
 
 // The shared /tmp fallback is usable only when it is our own private folder:
 // a folder someone else made there could hold a listener that is not the window.
-bool IsPrivateFolder(const QByteArray& dir) {
+bool IsPrivateFolder(const std::string& dir) {
   struct stat st {};
-  return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 077) == 0;
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-QString SocketFolder(bool create) {
+std::string SocketFolder(bool create) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     struct stat st {};
-    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return QFile::decodeName(runtime);
+    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
   }
-  const QByteArray fallback = "/tmp/corvane-" + QByteArray::number(::getuid());
-  if (create) ::mkdir(fallback.constData(), 0700);
-  return IsPrivateFolder(fallback) ? QFile::decodeName(fallback) : QString();
+  const std::string fallback = "/tmp/corvane-" + std::to_string(::getuid());
+  if (create) ::mkdir(fallback.c_str(), 0700);
+  return IsPrivateFolder(fallback) ? fallback : std::string();
 }
 
-QString SocketPathFor(std::uint64_t windowHandle, bool create) {
-  const QString folder = SocketFolder(create);
-  if (folder.isEmpty()) return {};
-  return folder + QStringLiteral("/corvane-window-") + QString::number(windowHandle) + QStringLiteral(".sock");
+std::string SocketPathFor(std::uint64_t windowHandle, bool create) {
+  const std::string folder = SocketFolder(create);
+  if (folder.empty()) return {};
+  return folder + "/corvane-window-" + std::to_string(windowHandle) + ".sock";
 }
 
-std::optional<sockaddr_un> Address(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
+std::optional<sockaddr_un> Address(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (native.isEmpty() || static_cast<std::size_t>(native.size()) >= sizeof addr.sun_path) return std::nullopt;
-  std::memcpy(addr.sun_path, native.constData(), native.size());
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return std::nullopt;
+  std::memcpy(addr.sun_path, path.data(), path.size());
   return addr;
 }
 
@@ -64,25 +62,25 @@ bool IsStaleSocket(const sockaddr_un& addr) {
 
 }  // namespace
 
-QString WindowSocketPath(std::uint64_t windowHandle) { return SocketPathFor(windowHandle, false); }
+std::string WindowSocketPath(std::uint64_t AWindowHandle) { return SocketPathFor(AWindowHandle, false); }
 
-bool PostWindowMessage(std::uint64_t windowHandle, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam) {
-  const auto addr = Address(WindowSocketPath(windowHandle));
+bool PostWindowMessage(std::uint64_t AWindowHandle, std::uint32_t AMsg, std::uint64_t AWParam, std::int64_t ALParam) {
+  const auto addr = Address(WindowSocketPath(AWindowHandle));
   if (!addr) return false;
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   char datagram[kDatagramSize];
-  std::memcpy(datagram, &msg, sizeof msg);
-  std::memcpy(datagram + sizeof msg, &wParam, sizeof wParam);
-  std::memcpy(datagram + sizeof msg + sizeof wParam, &lParam, sizeof lParam);
+  std::memcpy(datagram, &AMsg, sizeof AMsg);
+  std::memcpy(datagram + sizeof AMsg, &AWParam, sizeof AWParam);
+  std::memcpy(datagram + sizeof AMsg + sizeof AWParam, &ALParam, sizeof ALParam);
   const ssize_t sent = ::sendto(fd, datagram, sizeof datagram, MSG_DONTWAIT | MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr);
   ::close(fd);
   return sent == static_cast<ssize_t>(sizeof datagram);
 }
 
-TWindowMessageReceiver::TWindowMessageReceiver(std::uint64_t windowHandle) {
-  const QString path = SocketPathFor(windowHandle, true);
+TWindowMessageReceiver::TWindowMessageReceiver(std::uint64_t AWindowHandle) {
+  const std::string path = SocketPathFor(AWindowHandle, true);
   const auto addr = Address(path);
   if (!addr) return;
   if (IsStaleSocket(*addr)) ::unlink(addr->sun_path);
@@ -100,13 +98,13 @@ TWindowMessageReceiver::TWindowMessageReceiver(std::uint64_t windowHandle) {
 TWindowMessageReceiver::~TWindowMessageReceiver() {
   if (FFd < 0) return;
   ::close(FFd);
-  ::unlink(QFile::encodeName(FPath).constData());
+  ::unlink(FPath.c_str());
 }
 
-bool TWindowMessageReceiver::Receive(TWindowMessage& message, int timeoutMs) {
+bool TWindowMessageReceiver::Receive(TWindowMessage& AMessage, int ATimeoutMs) {
   if (FFd < 0) return false;
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ATimeoutMs, 0));
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd pfd{FFd, POLLIN, 0};
@@ -119,9 +117,9 @@ bool TWindowMessageReceiver::Receive(TWindowMessage& message, int timeoutMs) {
     if (n < 0) return false;
     // Anything that is not exactly one message is dropped, as a window drops noise.
     if (n != static_cast<ssize_t>(kDatagramSize)) continue;
-    std::memcpy(&message.Msg, datagram, sizeof message.Msg);
-    std::memcpy(&message.WParam, datagram + sizeof message.Msg, sizeof message.WParam);
-    std::memcpy(&message.LParam, datagram + sizeof message.Msg + sizeof message.WParam, sizeof message.LParam);
+    std::memcpy(&AMessage.Msg, datagram, sizeof AMessage.Msg);
+    std::memcpy(&AMessage.WParam, datagram + sizeof AMessage.Msg, sizeof AMessage.WParam);
+    std::memcpy(&AMessage.LParam, datagram + sizeof AMessage.Msg + sizeof AMessage.WParam, sizeof AMessage.LParam);
     return true;
   }
 }

@@ -1,15 +1,16 @@
-#include "platform/FileCopy.h"
+#include "platform/posix/FileCopy.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <vector>
 
-#include "platform/FileDescriptor.h"
+#include "platform/FileCopy.h"
+#include "platform/FileStream.h"
+#include "platform/posix/FileDescriptor.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ ssize_t CopyThroughBuffer(int in, int out, std::vector<char>& buffer) {
 
 }  // namespace
 
-bool CopyFileToDescriptor(const QString& ASource, int ADestination) {
+bool CopyFileToDescriptor(const std::string& ASource, int ADestination) {
   // Non-blocking, so that opening a named pipe returns at once to be refused
   // below; a regular file reads the same either way.
-  const int in = ::open(QFile::encodeName(ASource).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int in = ::open(ASource.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
   const TFileDescriptor closer(in);
   struct stat st {};
@@ -77,4 +78,8 @@ bool CopyFileToDescriptor(const QString& ASource, int ADestination) {
       return false;
     }
   }
+}
+
+bool CopyFileInto(const std::string& ASource, TFileStream& ADestination) {
+  return CopyFileToDescriptor(ASource, static_cast<int>(ADestination.NativeHandle()));
 }

@@ -1,19 +1,82 @@
-#include "diagnostics/uVersionBlock.h"
-
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "ProductSettings.h"
+#include "platform/VersionBlock.h"
+#include "platform/posix/FileDescriptor.h"
+
 namespace {
+
+constexpr const char* kVersionSectionName = ".tw_version";
+
+struct TFixedFileInfo {
+  std::uint32_t Signature;
+  std::uint32_t StrucVersion;
+  std::uint32_t FileVersionMS;
+  std::uint32_t FileVersionLS;
+  std::uint32_t ProductVersionMS;
+  std::uint32_t ProductVersionLS;
+  std::uint32_t FileFlagsMask;
+  std::uint32_t FileFlags;
+  std::uint32_t FileOS;
+  std::uint32_t FileType;
+  std::uint32_t FileSubtype;
+  std::uint32_t FileDateMS;
+  std::uint32_t FileDateLS;
+};
+static_assert(sizeof(TFixedFileInfo) == kVersionBlockSize);
+
+constexpr std::uint32_t Half(int high, int low) {
+  return (static_cast<std::uint32_t>(high & 0xFFFF) << 16) | static_cast<std::uint32_t>(low & 0xFFFF);
+}
+
+constexpr std::uint32_t kVersionMS = Half(ProductSettings::VersionMajor, ProductSettings::VersionMinor);
+constexpr std::uint32_t kVersionLS = Half(ProductSettings::VersionPatch, ProductSettings::VersionBuild);
+
+// The program's own version block. This file is linked into every program that
+// reads a version, and `used` keeps the otherwise unreferenced object.
+[[gnu::used, gnu::section(".tw_version")]] const TFixedFileInfo kOwnVersionBlock = {
+    kVersionBlockSignature,
+    0x00010000,  // structure version 1.0
+    kVersionMS,
+    kVersionLS,
+    kVersionMS,
+    kVersionLS,
+    0x3F,  // every defined flag is meaningful
+    0,
+    0,  // operating system: unknown
+    1,  // an application
+    0,
+    0,
+    0,
+};
+
+// The file mapped read-only for as long as the object lives.
+class TMapping {
+ public:
+  TMapping(const void* AData, std::size_t ASize) : FData(AData), FSize(ASize) {}
+  ~TMapping() {
+    if (FData) ::munmap(const_cast<void*>(FData), FSize);
+  }
+  TMapping(const TMapping&) = delete;
+  TMapping& operator=(const TMapping&) = delete;
+
+ private:
+  const void* FData;
+  std::size_t FSize;
+};
 
 // Bounds-checked view of the mapped file: every offset in it comes from the file.
 class TBytes {
  public:
-  TBytes(const uchar* data, qint64 size) : FData(data), FSize(static_cast<std::uint64_t>(size)) {}
+  TBytes(const unsigned char* data, std::size_t size) : FData(data), FSize(size) {}
 
   bool Has(std::uint64_t offset, std::uint64_t length) const { return offset <= FSize && length <= FSize - offset; }
   template <typename T>
@@ -22,10 +85,10 @@ class TBytes {
     std::memcpy(&out, FData + offset, sizeof(T));
     return true;
   }
-  const uchar* At(std::uint64_t offset) const { return FData + offset; }
+  const unsigned char* At(std::uint64_t offset) const { return FData + offset; }
 
  private:
-  const uchar* FData;
+  const unsigned char* FData;
   std::uint64_t FSize;
 };
 
@@ -82,15 +145,20 @@ std::optional<TFileVersion> FindVersion(const TBytes& file) {
 
 }  // namespace
 
-std::optional<TFileVersion> ReadFileVersion(const QString& AFileName) {
+std::optional<TFileVersion> ReadFileVersion(const std::string& AFileName) {
   static_assert(std::endian::native == std::endian::little, "the block is read in the host's byte order");
-  // Regular files only: opening a pipe or a device could block or never end.
-  if (!QFileInfo(AFileName).isFile()) return std::nullopt;
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly) || file.size() < EI_NIDENT) return std::nullopt;
-  const uchar* data = file.map(0, file.size());
-  if (!data) return std::nullopt;
-  const TBytes bytes(data, file.size());
+  // Regular files only, opened without blocking: a pipe or a device could
+  // block or never end.
+  const TFileDescriptor fd(::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < EI_NIDENT)
+    return std::nullopt;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  const TMapping mapping(mapped, size);
+  const auto* data = static_cast<const unsigned char*>(mapped);
+  const TBytes bytes(data, size);
   if (std::memcmp(data, ELFMAG, SELFMAG) != 0 || data[EI_DATA] != ELFDATA2LSB) return std::nullopt;
   switch (data[EI_CLASS]) {
     case ELFCLASS32:
