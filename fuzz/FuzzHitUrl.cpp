@@ -2,81 +2,79 @@
 // output may hold only the characters allowed in its part (the path stops at
 // code 127 and escapes "+", the query goes to 128 and keeps it) and escapes of
 // "%" and two upper-case hex digits, and it must decode back to the input. The
-// first byte chooses how the rest becomes text: UTF-8, or raw UTF-16 units, which
-// can hold unpaired surrogates (those come back as U+FFFD).
-#include <QStringView>
+// first byte chooses how the rest becomes text: raw bytes, which may be
+// malformed UTF-8 (each malformed sequence comes back as U+FFFD), or UTF-16
+// units, which can hold unpaired surrogates (those come back as U+FFFD too).
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "analytics/uHitUrlEncoder.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/Text.h"
 
 namespace {
 
-constexpr QStringView kNeverPlain = u"*<>#%\"{}|\\^[]`";
+constexpr std::string_view kNeverPlain = "*<>#%\"{}|\\^[]`";
 
 enum class TPart { Path, Query };
 
-bool Allowed(QChar c, TPart part) {
-  const char16_t code = c.unicode();
-  const char16_t last = part == TPart::Path ? 127 : 128;
-  if (code < 33 || code > last || kNeverPlain.contains(c)) return false;
-  return code != u'+' || part == TPart::Query;
+bool Allowed(char32_t code, TPart part) {
+  const char32_t last = part == TPart::Path ? 127 : 128;
+  if (code < 33 || code > last) return false;
+  if (code < 128 && kNeverPlain.find(static_cast<char>(code)) != std::string_view::npos) return false;
+  return code != U'+' || part == TPart::Query;
 }
 
-bool IsUpperHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); }
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 // Decodes an encoded part, checking each character on the way; nullopt when a
 // character is not allowed there.
-std::optional<QString> Decode(QStringView encoded, TPart part) {
-  QByteArray utf8;
-  for (qsizetype i = 0; i < encoded.size(); ++i) {
-    const QChar c = encoded[i];
-    if (c == u'%') {
+std::optional<std::string> Decode(std::string_view encoded, TPart part) {
+  std::string bytes;
+  for (std::size_t i = 0; i < encoded.size();) {
+    if (encoded[i] == '%') {
       if (i + 2 >= encoded.size() || !IsUpperHex(encoded[i + 1]) || !IsUpperHex(encoded[i + 2])) return std::nullopt;
-      utf8.append(static_cast<char>(encoded.mid(i + 1, 2).toString().toInt(nullptr, 16)));
-      i += 2;
-    } else if (Allowed(c, part)) {
-      utf8.append(QString(c).toUtf8());
-    } else {
-      return std::nullopt;
+      bytes += static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]));
+      i += 3;
+      continue;
     }
+    const std::size_t start = i;
+    const char32_t code = NextUtf8Char(encoded, i);
+    if (!Allowed(code, part)) return std::nullopt;
+    bytes.append(encoded.substr(start, i - start));
   }
-  return QString::fromUtf8(utf8);
+  return bytes;
 }
 
-QString WithPairsOnly(const QString& text) {
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      out += c;
-      out += text[++i];
-    } else {
-      out += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
-    }
-  }
+// The text as the encoder reads it: every malformed sequence one U+FFFD.
+std::string Normalized(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) AppendUtf8(out, NextUtf8Char(text, pos));
   return out;
 }
 
-void Check(const QString& url) {
-  const QString encoded = EncodeHitUrl(url);
-  qsizetype hostStart = url.indexOf(u"://");
-  hostStart = hostStart < 0 ? 0 : hostStart + 3;
-  const qsizetype queryMark = url.indexOf(u'?', hostStart);
-  const qsizetype pathEnd = queryMark < 0 ? url.size() : queryMark;
-  const qsizetype slash = url.indexOf(u'/', hostStart);
-  const qsizetype pathStart = slash >= 0 && slash < pathEnd ? slash : pathEnd;
+void Check(const std::string& url) {
+  const std::string encoded = EncodeHitUrl(url);
+  std::size_t hostStart = url.find("://");
+  hostStart = hostStart == std::string::npos ? 0 : hostStart + 3;
+  const std::size_t queryMark = url.find('?', hostStart);
+  const std::size_t pathEnd = queryMark == std::string::npos ? url.size() : queryMark;
+  const std::size_t slash = url.find('/', hostStart);
+  const std::size_t pathStart = slash != std::string::npos && slash < pathEnd ? slash : pathEnd;
 
-  FUZZ_CHECK(encoded.startsWith(QStringView(url).left(pathStart)));
-  const QStringView rest = QStringView(encoded).mid(pathStart);
+  FUZZ_CHECK(encoded.compare(0, pathStart, url, 0, pathStart) == 0);
+  const std::string_view rest = std::string_view(encoded).substr(pathStart);
   // The path's own characters never include "?", so the first one opens the query.
-  const qsizetype encodedQueryMark = rest.indexOf(u'?');
-  FUZZ_CHECK((encodedQueryMark >= 0) == (queryMark >= 0));
-  const auto path = Decode(rest.left(encodedQueryMark < 0 ? rest.size() : encodedQueryMark), TPart::Path);
-  FUZZ_CHECK(path && *path == WithPairsOnly(url.mid(pathStart, pathEnd - pathStart)));
-  if (queryMark >= 0) {
-    const auto query = Decode(rest.mid(encodedQueryMark + 1), TPart::Query);
-    FUZZ_CHECK(query && *query == WithPairsOnly(url.mid(queryMark + 1)));
+  const std::size_t encodedQueryMark = rest.find('?');
+  FUZZ_CHECK((encodedQueryMark != std::string_view::npos) == (queryMark != std::string::npos));
+  const auto path = Decode(rest.substr(0, encodedQueryMark), TPart::Path);
+  FUZZ_CHECK(path && *path == Normalized(std::string_view(url).substr(pathStart, pathEnd - pathStart)));
+  if (queryMark != std::string::npos) {
+    const auto query = Decode(rest.substr(encodedQueryMark + 1), TPart::Query);
+    FUZZ_CHECK(query && *query == Normalized(std::string_view(url).substr(queryMark + 1)));
   }
 }
 
@@ -84,11 +82,23 @@ void Check(const QString& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  QString url;
+  std::string url;
   if (data[0] % 2 == 0) {
-    url = QString::fromUtf8(InputBytes(data + 1, size - 1));
+    url.assign(reinterpret_cast<const char*>(data + 1), size - 1);
   } else {
-    for (std::size_t i = 1; i + 1 < size; i += 2) url += QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+    // UTF-16 units, paired surrogates joined, a lone one written as its own
+    // three bytes, which no reader takes for a character.
+    for (std::size_t i = 1; i + 1 < size; i += 2) {
+      char32_t unit = data[i] | data[i + 1] << 8;
+      if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < size) {
+        const char32_t low = data[i + 2] | data[i + 3] << 8;
+        if (low >= 0xDC00 && low < 0xE000) {
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        }
+      }
+      AppendUtf8(url, unit);
+    }
   }
   Check(url);
   return 0;

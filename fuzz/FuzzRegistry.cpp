@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Registry.h"
+#include "platform/posix/HiveText.h"
+#include "platform/posix/RegistryHive.h"
 
 namespace {
 
@@ -69,9 +70,13 @@ std::vector<TProbe> ProbesOf(const QString& hive, const QString& key, const QStr
   return probes;
 }
 
+bool SameName(const QString& a, const QString& b) { return SameTextIgnoringCase(a.toStdString(), b.toStdString()); }
+
 void Read(TProbe& probe, const QString& path) {
-  probe.Found = ReadRegistryString(probe.Key, probe.Name, probe.Value, path);
-  probe.KeyExists = probe.Found || RegistryKeyExists(probe.Key, path);
+  std::string value;
+  probe.Found = ReadRegistryString(probe.Key.toStdString(), probe.Name.toStdString(), value, path.toStdString());
+  probe.Value = QString::fromStdString(value);
+  probe.KeyExists = probe.Found || RegistryKeyExists(probe.Key.toStdString(), path.toStdString());
 }
 
 QByteArray Contents(const QString& path) {
@@ -101,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<TProbe> before = ProbesOf(hiveText, key, name);
   for (TProbe& probe : before) Read(probe, path);
 
-  if (!WriteRegistryString(key, name, value, path)) {
+  if (!WriteRegistryString(key.toStdString(), name.toStdString(), value.toStdString(), path.toStdString())) {
     // Refused only for a file that is no hive, or a text the format cannot hold.
     const QLatin1Char lineBreak('\n');
     FUZZ_CHECK(!hive.isEmpty() || key.contains(lineBreak) || name.contains(lineBreak) || value.contains(lineBreak));
@@ -109,17 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  QString readBack;
-  FUZZ_CHECK(ReadRegistryString(key, name, readBack, path));
-  FUZZ_CHECK(readBack == value);
-  FUZZ_CHECK(RegistryKeyExists(key, path));
+  std::string readBack;
+  FUZZ_CHECK(ReadRegistryString(key.toStdString(), name.toStdString(), readBack, path.toStdString()));
+  FUZZ_CHECK(readBack == value.toStdString());
+  FUZZ_CHECK(RegistryKeyExists(key.toStdString(), path.toStdString()));
   for (const TProbe& old : before) {
-    const bool written =
-        old.Key.compare(key, Qt::CaseInsensitive) == 0 && old.Name.compare(name, Qt::CaseInsensitive) == 0;
+    const bool written = SameName(old.Key, key) && SameName(old.Name, name);
     if (written) continue;
     TProbe now{old.Key, old.Name, false, false, QString()};
     Read(now, path);
-    FUZZ_CHECK(now.KeyExists == old.KeyExists || now.Key.compare(key, Qt::CaseInsensitive) == 0);
+    FUZZ_CHECK(now.KeyExists == old.KeyExists || SameName(now.Key, key));
     FUZZ_CHECK(now.Found == old.Found);
     FUZZ_CHECK(now.Value == old.Value);
   }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/WindowMessage.h"
+#include "platform/posix/WindowSocket.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ TWindowMessageReceiver& Window() {
 }
 
 bool SendRaw(const QByteArray& datagram) {
-  const QByteArray path = QFile::encodeName(WindowSocketPath(kWindow));
+  const std::string path = WindowSocketPath(kWindow);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  std::memcpy(addr.sun_path, path.data(), std::min(path.size(), sizeof addr.sun_path - 1));
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   const ssize_t sent = ::sendto(fd, datagram.constData(), static_cast<std::size_t>(datagram.size()), MSG_DONTWAIT,
                                 reinterpret_cast<const sockaddr*>(&addr), sizeof addr);

@@ -15,8 +15,8 @@
 #include "analytics/uHitUrlEncoder.h"
 #include "content/uAdFragment.h"
 #include "content/uInstallerCobranding.h"
-#include "platform/Registry.h"
-#include "platform/WindowMessage.h"
+#include "platform/posix/RegistryHive.h"
+#include "platform/posix/WindowSocket.h"
 #include "transfer/uPackageSignature.h"
 #include "transfer/uRequestTarget.h"
 #include "wizard/uAgreementText.h"
@@ -119,7 +119,7 @@ TParserCase HitUrl() {
   return {"hit URL encoder", "an 8 KiB exception hit, non-ASCII text", [](int scale) {
             const QString url = "http://www.google-analytics.com/collect?v=1&t=exception&exd=" +
                                 Repeat(QString::fromUtf8("Fehler \u00e4 [x] \U0001F600 "), 8 * KiB * scale);
-            return [url] { return EncodeHitUrl(url).startsWith(QStringLiteral("http://www.google-analytics")); };
+            return [text = url.toStdString()] { return EncodeHitUrl(text).rfind("http://www.google-analytics", 0) == 0; };
           }};
 }
 
@@ -136,10 +136,9 @@ TParserCase RegistryRead() {
             file.write(hive);
             file.close();
             const QString last = QStringLiteral("hkey_local_machine\\software\\vendor\\key%1").arg(keys - 1);
-            return [path, last] {
-              QString value;
-              return ReadRegistryString(last, QStringLiteral("path"), value, path) &&
-                     value == QStringLiteral("C:\\Program Files\\App");
+            return [file = path.toStdString(), key = last.toStdString()] {
+              std::string value;
+              return ReadRegistryString(key, "path", value, file) && value == "C:\\Program Files\\App";
             };
           }};
 }
@@ -155,9 +154,8 @@ TParserCase RegistryWrite() {
             file.open(QIODevice::WriteOnly);
             file.write(hive);
             file.close();
-            return [path] {
-              return WriteRegistryString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\New"), QStringLiteral("Path"),
-                                         QStringLiteral("/opt/app"), path);
+            return [file = path.toStdString()] {
+              return WriteRegistryString("HKEY_LOCAL_MACHINE\\SOFTWARE\\New", "Path", "/opt/app", file);
             };
           }};
 }
@@ -198,7 +196,7 @@ TParserCase WindowMessage() {
               qputenv("XDG_RUNTIME_DIR", QFile::encodeName(WorkDir().path()));
               return std::make_unique<TWindowMessageReceiver>(7);
             }();
-            const QByteArray path = QFile::encodeName(WindowSocketPath(7));
+            const QByteArray path = QByteArray::fromStdString(WindowSocketPath(7));
             const QByteArray datagram(20 * scale, '\x01');
             return [path, datagram] {
               sockaddr_un addr{};
