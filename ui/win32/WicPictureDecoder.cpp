@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "platform/Exception.h"
 #include "ui/win32/WinPicture.h"
 
 namespace {
@@ -41,7 +42,7 @@ class TComPtr {
   TInterface* FPointer = nullptr;
 };
 
-[[noreturn]] void NotAPicture() { throw EWicInvalidGraphic("The data is not a PNG picture"); }
+[[noreturn]] void NotAPicture() { throw EInvalidGraphic("The data is not a PNG picture"); }
 
 void Check(HRESULT AResult) {
   if (FAILED(AResult)) NotAPicture();

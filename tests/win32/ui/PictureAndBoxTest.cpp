@@ -6,6 +6,7 @@
 
 #include "WinTestSupport.h"
 #include "ui/win32/WicPictureDecoder.h"
+#include "platform/Exception.h"
 #include "ui/win32/WinPicture.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(WicPictureDecoder, DecodesPngAndRaisesForAnythingElse) {
       EXPECT_GT(picture->Width(), 0);
       EXPECT_EQ(picture->Width(), picture->Height());
     } else {
-      EXPECT_THROW(decoder.DecodePng(c.Bytes), EWicInvalidGraphic);
+      EXPECT_THROW(decoder.DecodePng(c.Bytes), EInvalidGraphic);
     }
   }
   EXPECT_EQ(decoder.DecodePng(png)->Width(), 106);
