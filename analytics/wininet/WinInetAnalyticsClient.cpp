@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 
 namespace {
@@ -16,12 +17,7 @@ const wchar_t kContentType[] = L"Content-Type: application/x-www-form-urlencoded
 
 std::string LastErrorText() {
   const DWORD code = GetLastError();
-  wchar_t buffer[1024];
-  DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     GetModuleHandleW(L"wininet.dll"), code, 0, buffer, 1024, nullptr);
-  while (length > 0 && (buffer[length - 1] <= L' ' || buffer[length - 1] == L'.')) --length;
-  std::string text = WideToUtf8(std::wstring_view(buffer, length));
+  const std::string text = WideToUtf8(FormatErrorText(code, L"wininet.dll"));
   return (text.empty() ? "WinInet error" : text) + " (" + std::to_string(code) + ")";
 }
 

@@ -4,13 +4,24 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 
-std::string WindowsErrorText(std::uint32_t ACode) {
+std::wstring TrimErrorText(std::wstring AText) {
+  while (!AText.empty() && (AText.back() <= L' ' || AText.back() == L'.')) AText.pop_back();
+  return AText;
+}
+
+std::wstring FormatErrorText(std::uint32_t ACode, const wchar_t* AModule) {
+  DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  HMODULE module = nullptr;
+  if (AModule != nullptr && (module = GetModuleHandleW(AModule)) != nullptr) flags |= FORMAT_MESSAGE_FROM_HMODULE;
   wchar_t buffer[2048];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ACode, 0, buffer,
-                                2048, nullptr);
-  while (length > 0 && (buffer[length - 1] <= L' ' || buffer[length - 1] == L'.')) --length;
-  if (length == 0) return "System error " + std::to_string(ACode);
-  return WideToUtf8(std::wstring_view(buffer, length));
+  const DWORD length = FormatMessageW(flags, module, ACode, 0, buffer, 2048, nullptr);
+  return TrimErrorText(std::wstring(buffer, length));
+}
+
+std::string WindowsErrorText(std::uint32_t ACode) {
+  const std::wstring text = FormatErrorText(ACode);
+  if (text.empty()) return "System error " + std::to_string(ACode);
+  return WideToUtf8(text);
 }
 
 std::string SysErrorMessage(int ACode) { return WindowsErrorText(static_cast<std::uint32_t>(ACode)); }

@@ -11,39 +11,11 @@
 #include <vector>
 
 #include "QtTestSupport.h"
+#include "fixtures/CountingLoop.h"
 #include "ui/EventHandler.h"
 #include "ui/qt/QtMessageLoop.h"
 
 namespace {
-
-// Counts the calls posted through it, so a test can see one is queued
-// without handling it.
-class TCountingLoop : public IMessageLoop {
- public:
-  explicit TCountingLoop(IMessageLoop& ALoop) : FLoop(ALoop) {}
-  void Post(std::function<void()> AFunction) override {
-    FLoop.Post(std::move(AFunction));
-    std::lock_guard guard(FLock);
-    ++FPosted;
-    FChanged.notify_all();
-  }
-  void ProcessMessages() override { FLoop.ProcessMessages(); }
-  void HandleMessage() override { FLoop.HandleMessage(); }
-  bool IsUiThread() const override { return FLoop.IsUiThread(); }
-  std::unique_ptr<ITimer> CreateTimer(std::function<void()> AOnTimer) override {
-    return FLoop.CreateTimer(std::move(AOnTimer));
-  }
-  bool WaitForPosts(int ACount) {
-    std::unique_lock lock(FLock);
-    return FChanged.wait_for(lock, std::chrono::seconds(60), [&] { return FPosted >= ACount; });
-  }
-
- private:
-  IMessageLoop& FLoop;
-  std::mutex FLock;
-  std::condition_variable FChanged;
-  int FPosted = 0;
-};
 
 class QtMessageLoopTest : public ::testing::Test {
  protected:

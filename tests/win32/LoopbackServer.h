@@ -27,3 +27,7 @@ class LoopbackServer {
   std::thread FThread;
   int FPort = 0;
 };
+
+// A port on 127.0.0.1 on which nothing listens: the system hands it out, and
+// it is let go at once.
+int ClosedLoopbackPort();

@@ -58,20 +58,9 @@ TEST(WinInetAnalyticsClient, PostsAnEmptyFormWithTheUserAgent) {
 }
 
 TEST(WinInetAnalyticsClient, AnUnreachableOrInvalidAddressIsAFailedPost) {
-  // A port the system gave out and took back: nothing listens there.
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int size = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  closesocket(probe);
-
+  const int closedPort = ClosedLoopbackPort();
   const auto client = CreateWinInetAnalyticsClient("agent", {});
-  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/collect",
+  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(closedPort) + "/collect",
                                  std::string("ftp://127.0.0.1/collect"), std::string("not a url")}) {
     SCOPED_TRACE(url);
     const TPostResult result = client->PostEmptyForm(url);

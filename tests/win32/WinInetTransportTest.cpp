@@ -61,21 +61,6 @@ TReply Fetch(IHttpRun& ARun, const TTransportTarget& ATarget, const std::string&
   return reply;
 }
 
-// A port on which nothing listens: the system picks it, then it is let go.
-int ClosedPort() {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int size = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  closesocket(probe);
-  return ntohs(address.sin_port);
-}
-
 TEST(WinInetTransport, EachStepOfARunAgainstALoopbackServer) {
   const std::string big(300 * 1024, 'x');
   LoopbackServer server;
@@ -142,7 +127,7 @@ TEST(WinInetTransport, AFailedCallReportsWinInetsNumberAndText) {
   TWinInetTransport transport;
   const auto run = transport.NewRun();
   try {
-    run->Open(Target(ClosedPort(), "/"), {});
+    run->Open(Target(ClosedLoopbackPort(), "/"), {});
     run->Send({});
     FAIL() << "a closed port answered";
   } catch (const TRaised& raised) {

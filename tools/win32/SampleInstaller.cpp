@@ -15,6 +15,7 @@
 
 #include "ProductSettings.h"
 #include "Trace.h"
+#include "platform/Registry.h"
 #include "platform/win32/WinText.h"
 
 namespace {
@@ -70,19 +71,10 @@ bool InstallProgram(const std::wstring& folder, std::wstring& error) {
 }
 
 bool RecordInstallFolder(const std::wstring& folder) {
-  const std::wstring key =
-      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + Utf8ToWide(ProductSettings::AppId) + L"_is1";
-  HKEY handle = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &handle,
-                      nullptr) != ERROR_SUCCESS)
-    return false;
-  auto set = [&](const wchar_t* name, const std::wstring& value) {
-    return RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  };
-  const bool ok = set(L"Inno Setup: App Path", folder) && set(L"DisplayName", L"Tillwright for Quayline");
-  RegCloseKey(handle);
-  return ok;
+  const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                          std::string(ProductSettings::AppId) + "_is1";
+  return WriteRegistryString(key, "Inno Setup: App Path", WideToUtf8(folder)) &&
+         WriteRegistryString(key, "DisplayName", "Tillwright for Quayline");
 }
 
 }  // namespace

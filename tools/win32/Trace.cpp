@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <vector>
 
+#include "platform/TempFiles.h"
 #include "platform/win32/WinText.h"
 
 std::wstring EnvironmentValue(const wchar_t* name) {
@@ -17,17 +17,9 @@ std::wstring EnvironmentValue(const wchar_t* name) {
 }
 
 std::wstring OwnFolder() {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return L".";
-    if (length < path.size()) {
-      std::wstring file(path.data(), length);
-      const auto slash = file.find_last_of(L"\\/");
-      return slash == std::wstring::npos ? L"." : file.substr(0, slash);
-    }
-    path.resize(path.size() * 2);
-  }
+  const std::wstring file = Utf8ToWide(OwnExecutablePath());
+  const auto slash = file.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"." : file.substr(0, slash);
 }
 
 void Trace(const std::wstring& fallback, const std::wstring& event, const std::wstring& suffix) {

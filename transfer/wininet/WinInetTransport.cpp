@@ -14,17 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 
 namespace {
 
 const wchar_t kContentType[] = L"Content-Type: application/x-www-form-urlencoded";
 const wchar_t kAcceptAll[] = L"text/html, */*";
-
-std::wstring TrimMessage(std::wstring AText) {
-  while (!AText.empty() && (AText.back() <= L' ' || AText.back() == L'.')) AText.pop_back();
-  return AText;
-}
 
 void SetTimeouts(HINTERNET AHandle, DWORD AConnect, DWORD ASend, DWORD AReceive) {
   // Failures are ignored: a handle that takes no time-out still works.
@@ -304,11 +300,7 @@ std::string TWinInetTransport::ErrorText(std::int32_t ACode) { return WinInetErr
 namespace {
 
 std::string WinInetErrorText(std::int32_t ACode) {
-  wchar_t buffer[2048];
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     GetModuleHandleW(L"wininet.dll"), static_cast<DWORD>(ACode), 0, buffer, 2048, nullptr);
-  std::wstring text = TrimMessage(std::wstring(buffer, length));
+  std::wstring text = FormatErrorText(static_cast<std::uint32_t>(ACode), L"wininet.dll");
   if (ACode == ERROR_INTERNET_EXTENDED_ERROR) {
     DWORD error = 0, size = 0;
     InternetGetLastResponseInfoW(&error, nullptr, &size);
@@ -316,7 +308,7 @@ std::string WinInetErrorText(std::int32_t ACode) {
       std::vector<wchar_t> response(size + 1);
       size = static_cast<DWORD>(response.size());
       if (InternetGetLastResponseInfoW(&error, response.data(), &size))
-        text += L"\r\n" + TrimMessage(std::wstring(response.data(), size));
+        text += L"\r\n" + TrimErrorText(std::wstring(response.data(), size));
     }
   }
   return WideToUtf8(text);
