@@ -4,7 +4,7 @@
 // (three fields) must agree with Qt's replace, and leave the text alone for an
 // empty pattern.
 #include "fuzz/FuzzSupport.h"
-#include "transfer/uWinInetUtils.h"
+#include "transfer/uTextBytes.h"
 #include "wizard/uAgreementText.h"
 
 namespace {

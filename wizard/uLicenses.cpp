@@ -16,8 +16,8 @@
 
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "transfer/uTextBytes.h"
 #include "transfer/uWinInetRequest.h"
-#include "transfer/uWinInetUtils.h"
 
 QString LicenseAgreementText;
 QString ServiceLevelAgreementText;

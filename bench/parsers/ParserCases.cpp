@@ -17,6 +17,7 @@
 #include "content/uInstallerCobranding.h"
 #include "platform/posix/RegistryHive.h"
 #include "platform/posix/WindowSocket.h"
+#include "transfer/uCurlUrl.h"
 #include "transfer/uPackageSignature.h"
 #include "transfer/uRequestTarget.h"
 #include "wizard/uAgreementText.h"
@@ -102,8 +103,9 @@ TParserCase AdFragment() {
 
 TParserCase RequestUrl() {
   return {"request URL split and target", "a 2 KiB package address with a query", [](int scale) {
-            const QString url = "https://user:pass@dl.example:8443/download/Tillwright_Setup.exe?" +
-                                Repeat(QStringLiteral("k=v a&"), 2 * KiB * scale);
+            const std::string url = ("https://user:pass@dl.example:8443/download/Tillwright_Setup.exe?" +
+                                     Repeat(QStringLiteral("k=v a&"), 2 * KiB * scale))
+                                        .toStdString();
             return [url] { return BuildCurlUrl(MakeRequestTarget(url)).ErrorCode == 0; };
           }};
 }
@@ -119,7 +121,8 @@ TParserCase HitUrl() {
   return {"hit URL encoder", "an 8 KiB exception hit, non-ASCII text", [](int scale) {
             const QString url = "http://www.google-analytics.com/collect?v=1&t=exception&exd=" +
                                 Repeat(QString::fromUtf8("Fehler \u00e4 [x] \U0001F600 "), 8 * KiB * scale);
-            return [text = url.toStdString()] { return EncodeHitUrl(text).rfind("http://www.google-analytics", 0) == 0; };
+            return
+                [text = url.toStdString()] { return EncodeHitUrl(text).rfind("http://www.google-analytics", 0) == 0; };
           }};
 }
 
