@@ -5,5 +5,5 @@
 #include <QString>
 
 QByteArray StringToUtf8Bytes(const QString& Text);
-// Bytes to text in the system's code page (the locale's encoding here).
+// The core's AnsiBytesToString for Qt callers.
 QString AnsiBytesToString(const QByteArray& Bytes);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/Text.h"
+
 namespace {
 
 // Per thread: a worker's failure must never change how another thread's
@@ -87,6 +89,10 @@ void ParseUrl(const std::string& Url, std::string& User, std::string& Password, 
     Password.clear();
     SplitAtColon(rest, Host, Port);
   }
+}
+
+std::string AnsiBytesToString(const std::string& Bytes) {
+  return Bytes.empty() ? std::string() : SystemCodePageToUtf8(Bytes);
 }
 
 std::int32_t LastWinInetErrorCode() { return tLastWinInetErrorCode; }

@@ -42,6 +42,9 @@ void ParseUrl(const std::string& Url, std::string& User, std::string& Password, 
               std::string& Path);
 void SplitAtColon(const std::string& Text, std::string& Left, std::string& Right);
 
+// A response body as text, read in the system's code page (SystemCodePageToUtf8).
+std::string AnsiBytesToString(const std::string& Bytes);
+
 // The calling thread's last transfer error number (thread-local, 0 at start).
 std::int32_t LastWinInetErrorCode();
 void SetLastWinInetErrorCode(std::int32_t code);

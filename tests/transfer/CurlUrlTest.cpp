@@ -24,7 +24,8 @@ TEST(TextBytes, Utf8WithoutMarkAndEmptyStaysEmpty) {
   EXPECT_EQ(StringToUtf8Bytes(QString::fromUtf8("a=\xC3\xBC\xE2\x82\xAC")), QByteArray("a=\xC3\xBC\xE2\x82\xAC"));
   EXPECT_TRUE(StringToUtf8Bytes(QString()).isEmpty());
   EXPECT_TRUE(AnsiBytesToString(QByteArray()).isEmpty());
-  EXPECT_EQ(AnsiBytesToString("plain text"), "plain text");
+  EXPECT_EQ(AnsiBytesToString(QByteArray("plain text")), "plain text");
+  EXPECT_EQ(AnsiBytesToString(QByteArray("a\xC3\xBC")), QString::fromUtf8("a\xC3\xBC"));
 }
 
 TEST(HostResolver, NamesNeedALookUpAddressesDoNot) {

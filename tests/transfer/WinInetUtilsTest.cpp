@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/Text.h"
 #include "transfer/IHttpTransport.h"
 #include "transfer/uRequestTarget.h"
 #include "transfer/uWinInetUtils.h"
@@ -119,6 +120,18 @@ TEST(WinInetError, RaiseRecordsThePerThreadCodeAndTrimmedText) {
   EXPECT_EQ(GetWinInetErrorText(text), 99999);
   EXPECT_EQ(text, "Transfer error 99999");
   SetLastWinInetErrorCode(0);
+}
+
+TEST(TextBytes, BodyTextIsAlwaysWellFormedUtf8AndAsciiPassesUnchanged) {
+  EXPECT_EQ(AnsiBytesToString(""), "");
+  EXPECT_EQ(AnsiBytesToString("plain text, 100%"), "plain text, 100%");
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  const std::string text = AnsiBytesToString(everyByte);
+  std::string reencoded;
+  for (std::size_t pos = 0; pos < text.size();) AppendUtf8(reencoded, NextUtf8Char(text, pos));
+  EXPECT_EQ(reencoded, text) << "a malformed sequence would not survive decoding";
+  EXPECT_EQ(text.substr(0, 127), everyByte.substr(0, 127));
 }
 
 TEST(WinInetError, TransportFailureKeepsItsOwnTextAndRecordsItsCode) {
