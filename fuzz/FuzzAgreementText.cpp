@@ -14,11 +14,12 @@ void CheckPage(const QString& page) {
   expected.replace(QStringLiteral("<br/> "), QStringLiteral("\r\n"));
   expected.replace(QStringLiteral("<p>"), QStringLiteral("\r\n\r\n"));
   expected.replace(QStringLiteral("</p>"), QString());
-  FUZZ_CHECK(AgreementPlainText(page) == expected);
+  FUZZ_CHECK(AgreementPlainText(page.toStdString()) == expected.toStdString());
 }
 
 void CheckReplace(const QString& source, const QString& pattern, const QString& replacement) {
-  const QString result = ReplaceAllOccurrences(source, pattern, replacement);
+  const QString result = QString::fromStdString(
+      ReplaceAllOccurrences(source.toStdString(), pattern.toStdString(), replacement.toStdString()));
   if (pattern.isEmpty()) {
     FUZZ_CHECK(result == source);
     return;

@@ -112,8 +112,8 @@ TParserCase RequestUrl() {
 
 TParserCase AgreementText() {
   return {"agreement text rules", "a 256 KiB agreement page, all line tags", [](int scale) {
-            const QString page = Repeat(QStringLiteral("<p>word<br/> </p>"), 256 * KiB * scale);
-            return [page] { return !AgreementPlainText(page).contains(QStringLiteral("<p>")); };
+            const std::string page = Repeat(QStringLiteral("<p>word<br/> </p>"), 256 * KiB * scale).toStdString();
+            return [page] { return AgreementPlainText(page).find("<p>") == std::string::npos; };
           }};
 }
 
