@@ -29,6 +29,7 @@
 #include "profile/uConstants.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
+#include "ui/EventHandler.h"
 #include "wizard/uApplication.h"
 #include "wizard/uBalloonHint.h"
 #include "wizard/uDialogs.h"
@@ -83,7 +84,7 @@ void TfmBaseMainForm::FormCreate() {
   FAdFetchesPending = true;
   LoadSkin();
   ReadCommandLine();
-  TApplication::SetOnException([](QObject*, const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
+  SetApplicationExceptionHook([](const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
   lbHeader->setTextFormat(Qt::PlainText);
   // Stands in for the replaced window procedure: see eventFilter.
   installEventFilter(this);
