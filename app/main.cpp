@@ -4,15 +4,14 @@
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
-#include "wizard/uApplication.h"
+#include "ui/qt/QtApplication.h"
 #include "wizard/uCredentialsDialog.h"
 
 int main(int argc, char** argv) {
-  TApplication application(argc, argv);
-  TApplication::RegisterFormFonts();
+  TQtApplication application(argc, argv);
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();
-  return TApplication::exec();
+  return TQtApplication::exec();
 }

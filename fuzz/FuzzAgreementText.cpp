@@ -4,7 +4,7 @@
 // (three fields) must agree with Qt's replace, and leave the text alone for an
 // empty pattern.
 #include "fuzz/FuzzSupport.h"
-#include "transfer/uWinInetUtils.h"
+#include "transfer/uTextBytes.h"
 #include "wizard/uAgreementText.h"
 
 namespace {
@@ -14,11 +14,12 @@ void CheckPage(const QString& page) {
   expected.replace(QStringLiteral("<br/> "), QStringLiteral("\r\n"));
   expected.replace(QStringLiteral("<p>"), QStringLiteral("\r\n\r\n"));
   expected.replace(QStringLiteral("</p>"), QString());
-  FUZZ_CHECK(AgreementPlainText(page) == expected);
+  FUZZ_CHECK(AgreementPlainText(page.toStdString()) == expected.toStdString());
 }
 
 void CheckReplace(const QString& source, const QString& pattern, const QString& replacement) {
-  const QString result = ReplaceAllOccurrences(source, pattern, replacement);
+  const QString result = QString::fromStdString(
+      ReplaceAllOccurrences(source.toStdString(), pattern.toStdString(), replacement.toStdString()));
   if (pattern.isEmpty()) {
     FUZZ_CHECK(result == source);
     return;

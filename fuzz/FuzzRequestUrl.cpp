@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "fuzz/FuzzSupport.h"
+#include "transfer/uCurlUrl.h"
 #include "transfer/uRequestTarget.h"
 #include "transfer/uTransferRules.h"
 #include "transfer/uWinInetUtils.h"
@@ -28,8 +29,11 @@ struct UrlDeleter {
 };
 
 void CheckSplit(const QString& url) {
-  QString user, password, host, port, path;
-  ParseUrl(url, user, password, host, port, path);
+  std::string userText, passwordText, hostText, portText, pathText;
+  ParseUrl(url.toStdString(), userText, passwordText, hostText, portText, pathText);
+  const QString user = QString::fromStdString(userText), password = QString::fromStdString(passwordText),
+                host = QString::fromStdString(hostText), port = QString::fromStdString(portText),
+                path = QString::fromStdString(pathText);
   const qsizetype scheme = url.indexOf(QLatin1String("://"));
   const QString rest = scheme < 0 ? url : url.mid(scheme + 3);
 
@@ -90,37 +94,38 @@ bool SameHost(const QByteArray& reread, const QByteArray& host) {
 }
 
 void CheckTarget(const QString& url) {
-  const TRequestTarget target = MakeRequestTarget(url);
-  FUZZ_CHECK(target.Path.startsWith(QLatin1Char('/')));
+  const TRequestTarget target = MakeRequestTarget(url.toStdString());
+  FUZZ_CHECK(target.Path.starts_with('/'));
   FUZZ_CHECK(!target.Secure || target.Port != 0);
 
   const TCurlUrl built = BuildCurlUrl(target);
   if (built.ErrorCode != 0) {
-    FUZZ_CHECK(built.Url.isEmpty());
+    FUZZ_CHECK(built.Url.empty());
     return;
   }
 
   std::unique_ptr<CURLU, UrlDeleter> reread(curl_url());
   // Dot segments are the library's to resolve, as in any URL; the text is compared as built.
-  if (curl_url_set(reread.get(), CURLUPART_URL, built.Url.constData(), CURLU_PATH_AS_IS) != CURLUE_OK) {
+  if (curl_url_set(reread.get(), CURLUPART_URL, built.Url.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) {
     // The transfer refuses a URL the library cannot read (12005) and sends
     // nothing; only a host that is no name may cause that, never our escaping.
     TRequestTarget named = target;
-    named.Host = QStringLiteral("h");
+    named.Host = "h";
     std::unique_ptr<CURLU, UrlDeleter> check(curl_url());
-    FUZZ_CHECK(curl_url_set(check.get(), CURLUPART_URL, BuildCurlUrl(named).Url.constData(), CURLU_PATH_AS_IS) ==
+    FUZZ_CHECK(curl_url_set(check.get(), CURLUPART_URL, BuildCurlUrl(named).Url.c_str(), CURLU_PATH_AS_IS) ==
                CURLUE_OK);
     return;
   }
   FUZZ_CHECK(Part(reread.get(), CURLUPART_SCHEME) == QByteArray(target.Secure ? "https" : "http"));
-  FUZZ_CHECK(SameHost(Part(reread.get(), CURLUPART_HOST).value_or(QByteArray()), target.Host.toUtf8()));
+  FUZZ_CHECK(
+      SameHost(Part(reread.get(), CURLUPART_HOST).value_or(QByteArray()), QByteArray::fromStdString(target.Host)));
   const int defaultPort = target.Secure ? 443 : 80;
   FUZZ_CHECK(Part(reread.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT) ==
              QByteArray::number(target.Port == 0 ? defaultPort : target.Port));
   // Path and query as the request line carries them: escaped, and, as in any
   // URL, a "#" ends them and begins a fragment that is never sent. An empty
   // query is the same as none.
-  QByteArray sent = UpperEscapes(EscapedForRequestLine(target.Path));
+  QByteArray sent = UpperEscapes(EscapedForRequestLine(QString::fromStdString(target.Path)));
   if (const qsizetype hash = sent.indexOf('#'); hash >= 0) sent.truncate(hash);
   const qsizetype query = sent.indexOf('?');
   FUZZ_CHECK(Part(reread.get(), CURLUPART_PATH) == (query < 0 ? sent : sent.left(query)));
@@ -129,16 +134,16 @@ void CheckTarget(const QString& url) {
 }
 
 void CheckSignatureAddress(const QString& url) {
-  const TRequestTarget package = MakeRequestTarget(url);
-  const TRequestTarget signature = MakeRequestTarget(QString::fromStdString(SignatureAddress(url.toStdString())));
+  const TRequestTarget package = MakeRequestTarget(url.toStdString());
+  const TRequestTarget signature = MakeRequestTarget(SignatureAddress(url.toStdString()));
   FUZZ_CHECK(signature.Secure == package.Secure && signature.Port == package.Port);
   FUZZ_CHECK(signature.Host == package.Host);
   FUZZ_CHECK(signature.User == package.User && signature.Password == package.Password);
-  QString path = package.Path;
+  QString path = QString::fromStdString(package.Path);
   const qsizetype query = path.indexOf(QLatin1Char('?')), fragment = path.indexOf(QLatin1Char('#'));
   const qsizetype end = query < 0 ? fragment : fragment < 0 ? query : std::min(query, fragment);
   path.insert(end < 0 ? path.size() : end, QLatin1String(".minisig"));
-  FUZZ_CHECK(signature.Path == path);
+  FUZZ_CHECK(QString::fromStdString(signature.Path) == path);
 }
 
 }  // namespace

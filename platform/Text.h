@@ -20,3 +20,9 @@ std::string IntToHex(std::uint64_t AValue, int ADigits = 1);
 char32_t NextUtf8Char(std::string_view AText, std::size_t& APos);
 // Appends ACode in UTF-8 (a surrogate code too, as its three bytes).
 void AppendUtf8(std::string& AText, char32_t ACode);
+
+// Bytes in the system's code page as UTF-8 text: Windows' ANSI code page; on
+// Linux the locale's encoding, which is UTF-8, so there only malformed
+// sequences change (each into U+FFFD). The result is always well-formed.
+// Implemented once per edition.
+std::string SystemCodePageToUtf8(std::string_view ABytes);

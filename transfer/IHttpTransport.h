@@ -71,4 +71,5 @@ class IHttpTransport {
 
 // The installed transport (not owned); raises EInvalidOperation when none.
 IHttpTransport& HttpTransport();
+// Installs ATransport (null uninstalls); returns the previous one. Any thread.
 IHttpTransport* SetHttpTransport(IHttpTransport* ATransport);

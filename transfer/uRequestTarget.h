@@ -3,29 +3,19 @@
 // is not a number). Pure functions; any thread.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <cstdint>
+#include <string>
 
 struct TRequestTarget {
   bool Secure = false;
-  QString User;
-  QString Password;
-  QString Host;
-  int Port = 0;  // 0: the scheme's default
-  QString Path;  // never empty: "/" when the URL has none; may hold a query
+  std::string User;
+  std::string Password;
+  std::string Host;
+  int Port = 0;      // 0: the scheme's default
+  std::string Path;  // never empty: "/" when the URL has none; may hold a query
 };
 
-TRequestTarget MakeRequestTarget(const QString& Url);
+TRequestTarget MakeRequestTarget(const std::string& Url);
 
-// Port text as an integer, 0 when it is not one; a secure URL turns 0 into 443.
-int ConnectPort(bool Secure, const QString& PortText);
-
-// The URL handed to the transfer library, or a WinInet number (12005 empty
-// host or one with a control character, 12007 a host that is not a valid
-// name) when it cannot be built.
-struct TCurlUrl {
-  QByteArray Url;
-  std::int32_t ErrorCode = 0;
-};
-TCurlUrl BuildCurlUrl(const TRequestTarget& Target);
+// Port text as an integer (blanks around it and a sign allowed), 0 when it is
+// not one; a secure URL turns 0 into 443.
+int ConnectPort(bool Secure, const std::string& PortText);

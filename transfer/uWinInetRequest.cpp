@@ -11,8 +11,10 @@
 
 #include "ProductSettings.h"
 #include "transfer/uCurlErrorMap.h"
+#include "transfer/uCurlUrl.h"
 #include "transfer/uHostResolver.h"
 #include "transfer/uRequestTarget.h"
+#include "transfer/uTextBytes.h"
 #include "transfer/uTransferRules.h"
 
 namespace {
@@ -192,7 +194,7 @@ bool THttpRequest::AbortRequested() const {
 }
 
 void THttpRequest::CancelCheck() const {
-  if (FCancelled) throw EWinInetException(QStringLiteral("Request has been cancelled"), 0);
+  if (FCancelled) throw EWinInetException("Request has been cancelled", 0);
 }
 
 void THttpRequest::DeliverChunk(const char* data, std::size_t size) {
@@ -226,7 +228,7 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
   SetLastWinInetErrorCode(0);
   EnsureCurlInitialised();
 
-  const TRequestTarget target = MakeRequestTarget(Url);
+  const TRequestTarget target = MakeRequestTarget(Url.toStdString());
   const TCurlUrl curlUrl = BuildCurlUrl(target);
   CancelCheck();
   if (curlUrl.ErrorCode != 0) RaiseLastWinInetError(curlUrl.ErrorCode);
@@ -271,7 +273,7 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
   // Through a proxy, the transfer resolves the proxy itself; it never waits
   // for its own resolver either (quick exit below).
   curl_slist* resolvedRaw = nullptr;
-  const std::string host = target.Host.toStdString();
+  const std::string& host = target.Host;
   const int port = target.Port != 0 ? target.Port : (target.Secure ? 443 : 80);
   if (!IsAddressLiteral(host) && !EnvironmentNamesProxy(target.Secure)) {
     auto lookup = TPendingLookup::Start(CurrentHostResolver(), host, port);
@@ -304,7 +306,7 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
   std::unique_ptr<curl_slist, ListDeleter> headers(raw);
 
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, curlUrl.Url.constData());
+  curl_easy_setopt(e, CURLOPT_URL, curlUrl.Url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -341,7 +343,7 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
 
-  QByteArray user = target.User.toUtf8(), password = target.Password.toUtf8();
+  QByteArray user = QByteArray::fromStdString(target.User), password = QByteArray::fromStdString(target.Password);
   QByteArray proxyUser, proxyPassword;
   auto applyCredentials = [&] {
     h.UserHeld = !user.isEmpty() || !password.isEmpty();
@@ -442,7 +444,7 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
 
   if (h.Status != 200) {
     // A status line without a reason phrase must still fail with a text.
-    throw EWinInetException(h.StatusText.isEmpty() ? QString::number(h.Status) : h.StatusText, 0);
+    throw EWinInetException((h.StatusText.isEmpty() ? QString::number(h.Status) : h.StatusText).toStdString(), 0);
   }
 
   if (FFileStream) {

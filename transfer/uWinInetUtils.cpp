@@ -1,5 +1,9 @@
 #include "transfer/uWinInetUtils.h"
 
+#include <string_view>
+
+#include "platform/Text.h"
+
 namespace {
 
 // Per thread: a worker's failure must never change how another thread's
@@ -8,77 +12,78 @@ thread_local std::int32_t tLastWinInetErrorCode = 0;
 
 // Our own wording for the numbers a transfer can end with. Texts carry no
 // trailing period; GetWinInetErrorText trims one anyway.
-QString TextForCode(std::int32_t code) {
+std::string_view TextForCode(std::int32_t code) {
   switch (code) {
     case 8:
-      return QStringLiteral("Not enough memory to complete the operation");
+      return "Not enough memory to complete the operation";
     case WinInetError::Timeout:
-      return QStringLiteral("The operation timed out");
+      return "The operation timed out";
     case WinInetError::ExtendedError:
-      return QStringLiteral("The server returned extended information");
+      return "The server returned extended information";
     case 12004:
-      return QStringLiteral("An internal error occurred in the transfer");
+      return "An internal error occurred in the transfer";
     case WinInetError::InvalidUrl:
-      return QStringLiteral("The URL is invalid");
+      return "The URL is invalid";
     case 12006:
-      return QStringLiteral("The URL does not use a recognized protocol");
+      return "The URL does not use a recognized protocol";
     case WinInetError::NameNotResolved:
-      return QStringLiteral("The server name or address could not be resolved");
+      return "The server name or address could not be resolved";
     case WinInetError::OperationCancelled:
-      return QStringLiteral("The operation was cancelled");
+      return "The operation was cancelled";
     case WinInetError::CannotConnect:
-      return QStringLiteral("A connection with the server could not be established");
+      return "A connection with the server could not be established";
     case WinInetError::ConnectionAborted:
-      return QStringLiteral("The connection with the server was terminated abnormally");
+      return "The connection with the server was terminated abnormally";
     case WinInetError::ConnectionReset:
-      return QStringLiteral("The connection with the server was reset");
+      return "The connection with the server was reset";
     case 12152:
-      return QStringLiteral("The server returned an invalid or unrecognized response");
+      return "The server returned an invalid or unrecognized response";
     case 12156:
-      return QStringLiteral("The request was redirected too many times");
+      return "The request was redirected too many times";
     case WinInetError::DecodingFailed:
-      return QStringLiteral("The content of the response could not be decoded");
+      return "The content of the response could not be decoded";
     case WinInetError::SecureFailure:
-      return QStringLiteral("The secure connection to the server could not be verified");
+      return "The secure connection to the server could not be verified";
     default:
       return {};
   }
 }
 
-QString TrimTrailing(QString text) {
-  qsizetype end = text.size();
-  while (end > 0 && (text[end - 1].unicode() <= 0x20 || text[end - 1] == QLatin1Char('.'))) --end;
-  text.truncate(end);
-  return text;
+// Blanks and periods are single bytes that no longer UTF-8 character contains.
+std::string TrimTrailing(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end - 1]) <= 0x20 || text[end - 1] == '.')) --end;
+  return std::string(text.substr(0, end));
 }
 
 }  // namespace
 
-void SplitAtColon(const QString& Text, QString& Left, QString& Right) {
-  const qsizetype colon = Text.indexOf(QLatin1Char(':'));
-  if (colon < 0) {
+void SplitAtColon(const std::string& Text, std::string& Left, std::string& Right) {
+  const std::size_t colon = Text.find(':');
+  if (colon == std::string::npos) {
     Left = Text;
     Right.clear();
     return;
   }
-  Left = Text.left(colon);
-  Right = Text.mid(colon + 1);
+  Left = Text.substr(0, colon);
+  Right = Text.substr(colon + 1);
 }
 
-void ParseUrl(const QString& Url, QString& User, QString& Password, QString& Host, QString& Port, QString& Path) {
-  QString rest = Url;
-  if (const qsizetype scheme = rest.indexOf(QLatin1String("://")); scheme >= 0) rest = rest.mid(scheme + 3);
+void ParseUrl(const std::string& Url, std::string& User, std::string& Password, std::string& Host, std::string& Port,
+              std::string& Path) {
+  std::string rest = Url;
+  if (const std::size_t scheme = rest.find("://"); scheme != std::string::npos) rest.erase(0, scheme + 3);
 
-  if (const qsizetype slash = rest.indexOf(QLatin1Char('/')); slash >= 0) {
-    Path = rest.mid(slash);
-    rest.truncate(slash);
+  if (const std::size_t slash = rest.find('/'); slash != std::string::npos) {
+    Path = rest.substr(slash);
+    rest.resize(slash);
   } else {
     Path.clear();
   }
 
-  if (const qsizetype at = rest.indexOf(QLatin1Char('@')); at >= 0) {
-    SplitAtColon(rest.left(at), User, Password);
-    SplitAtColon(rest.mid(at + 1), Host, Port);
+  if (const std::size_t at = rest.find('@'); at != std::string::npos) {
+    SplitAtColon(rest.substr(0, at), User, Password);
+    SplitAtColon(rest.substr(at + 1), Host, Port);
   } else {
     User.clear();
     Password.clear();
@@ -86,10 +91,8 @@ void ParseUrl(const QString& Url, QString& User, QString& Password, QString& Hos
   }
 }
 
-QByteArray StringToUtf8Bytes(const QString& Text) { return Text.isEmpty() ? QByteArray() : Text.toUtf8(); }
-
-QString AnsiBytesToString(const QByteArray& Bytes) {
-  return Bytes.isEmpty() ? QString() : QString::fromLocal8Bit(Bytes);
+std::string AnsiBytesToString(const std::string& Bytes) {
+  return Bytes.empty() ? std::string() : SystemCodePageToUtf8(Bytes);
 }
 
 std::int32_t LastWinInetErrorCode() { return tLastWinInetErrorCode; }
@@ -99,14 +102,14 @@ void SetLastWinInetErrorCode(std::int32_t code) { tLastWinInetErrorCode = code; 
 void RaiseLastWinInetError(std::int32_t code) {
   tLastWinInetErrorCode = code;
   if (code == 0) return;
-  QString text;
+  std::string text;
   GetWinInetErrorText(text);
-  throw EWinInetException(text, code);
+  throw EWinInetException(std::move(text), code);
 }
 
-std::int32_t GetWinInetErrorText(QString& Text) {
+std::int32_t GetWinInetErrorText(std::string& Text) {
   const std::int32_t code = tLastWinInetErrorCode;
   Text = TrimTrailing(TextForCode(code));
-  if (Text.isEmpty() && code != 0) Text = QStringLiteral("Transfer error %1").arg(code);
+  if (Text.empty() && code != 0) Text = "Transfer error " + std::to_string(code);
   return code;
 }

@@ -1,10 +1,10 @@
-// Pieces a request is built from: URL splitting, the error numbers and texts that
-// stand in for WinInet's, the result enumeration and text/byte conversions.
+// Pieces a request is built from: URL splitting, the error numbers and texts
+// that stand in for WinInet's, the request's failure class and the result
+// enumeration. Text is UTF-8; any thread.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <cstdint>
+#include <string>
 
 #include "platform/Exception.h"
 
@@ -28,8 +28,7 @@ inline constexpr int DecodingFailed = 12157;      // ERROR_INTERNET_DECODING_FAI
 
 class EWinInetException : public Exception {
  public:
-  EWinInetException(const QString& AErrMsg, std::int32_t AErrCode)
-      : Exception(AErrMsg.toStdString()), FErrorCode(AErrCode) {}
+  EWinInetException(std::string AErrMsg, std::int32_t AErrCode) : Exception(std::move(AErrMsg)), FErrorCode(AErrCode) {}
   std::int32_t ErrorCode() const { return FErrorCode; }
   std::string ClassName() const override { return "EWinInetException"; }
 
@@ -37,12 +36,14 @@ class EWinInetException : public Exception {
   std::int32_t FErrorCode;
 };
 
-void ParseUrl(const QString& Url, QString& User, QString& Password, QString& Host, QString& Port, QString& Path);
-void SplitAtColon(const QString& Text, QString& Left, QString& Right);
+// Splits at the first separator of each kind: scheme "://", then the path's
+// "/", then the credentials' "@", then each part's ":".
+void ParseUrl(const std::string& Url, std::string& User, std::string& Password, std::string& Host, std::string& Port,
+              std::string& Path);
+void SplitAtColon(const std::string& Text, std::string& Left, std::string& Right);
 
-QByteArray StringToUtf8Bytes(const QString& Text);
-// Bytes to text in the system's code page (the locale's encoding here).
-QString AnsiBytesToString(const QByteArray& Bytes);
+// A response body as text, read in the system's code page (SystemCodePageToUtf8).
+std::string AnsiBytesToString(const std::string& Bytes);
 
 // The calling thread's last transfer error number (thread-local, 0 at start).
 std::int32_t LastWinInetErrorCode();
@@ -51,4 +52,4 @@ void SetLastWinInetErrorCode(std::int32_t code);
 // EWinInetException with GetWinInetErrorText's message.
 void RaiseLastWinInetError(std::int32_t code);
 // Our text for the thread's last error number; returns that number.
-std::int32_t GetWinInetErrorText(QString& Text);
+std::int32_t GetWinInetErrorText(std::string& Text);

@@ -1,24 +1,23 @@
 #include "wizard/uAgreementText.h"
 
-#include <QStringView>
-
-QString ReplaceAllOccurrences(const QString& ASource, const QString& APattern, const QString& AReplacement) {
-  // QString::replace with an empty pattern would insert between every character.
-  if (APattern.isEmpty()) return ASource;
-  QString result;
-  qsizetype from = 0;
-  for (qsizetype at = ASource.indexOf(APattern, 0, Qt::CaseSensitive); at >= 0;
-       at = ASource.indexOf(APattern, from, Qt::CaseSensitive)) {
-    result += QStringView(ASource).mid(from, at - from);
+std::string ReplaceAllOccurrences(const std::string& ASource, const std::string& APattern,
+                                  const std::string& AReplacement) {
+  // Searching for an empty pattern would match between every character.
+  if (APattern.empty()) return ASource;
+  std::string result;
+  result.reserve(ASource.size());
+  std::string::size_type from = 0;
+  for (std::string::size_type at = ASource.find(APattern); at != std::string::npos; at = ASource.find(APattern, from)) {
+    result.append(ASource, from, at - from);
     result += AReplacement;
     from = at + APattern.size();
   }
-  result += QStringView(ASource).mid(from);
+  result.append(ASource, from, std::string::npos);
   return result;
 }
 
-QString AgreementPlainText(const QString& AText) {
-  QString text = ReplaceAllOccurrences(AText, QStringLiteral("<br/> "), QStringLiteral("\r\n"));
-  text = ReplaceAllOccurrences(text, QStringLiteral("<p>"), QStringLiteral("\r\n\r\n"));
-  return ReplaceAllOccurrences(text, QStringLiteral("</p>"), QString());
+std::string AgreementPlainText(const std::string& AText) {
+  std::string text = ReplaceAllOccurrences(AText, "<br/> ", "\r\n");
+  text = ReplaceAllOccurrences(text, "<p>", "\r\n\r\n");
+  return ReplaceAllOccurrences(text, "</p>", "");
 }

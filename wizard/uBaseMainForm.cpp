@@ -29,26 +29,17 @@
 #include "profile/uConstants.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
+#include "ui/EventHandler.h"
 #include "wizard/uApplication.h"
 #include "wizard/uBalloonHint.h"
 #include "wizard/uDialogs.h"
+#include "wizard/uFormRules.h"
 #include "wizard/uWebLink.h"
+#include "wizard/uWizardTexts.h"
 
 namespace {
 
 const std::string kMiniInstaller = "Mini Installer";
-
-// Fills each "%s" of a designed caption, left to right.
-QString FormatCaption(QString caption, const QStringList& values) {
-  int from = 0;
-  for (const QString& value : values) {
-    const int at = caption.indexOf(QLatin1String("%s"), from);
-    if (at < 0) break;
-    caption.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return caption;
-}
 
 // The built-in logo, decoded once for the three images. It is a PNG: read as
 // one, rather than first asking every image plugin whether it knows the bytes,
@@ -93,7 +84,7 @@ void TfmBaseMainForm::FormCreate() {
   FAdFetchesPending = true;
   LoadSkin();
   ReadCommandLine();
-  TApplication::SetOnException([](QObject*, const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
+  SetApplicationExceptionHook([](const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
   lbHeader->setTextFormat(Qt::PlainText);
   // Stands in for the replaced window procedure: see eventFilter.
   installEventFilter(this);
@@ -101,21 +92,19 @@ void TfmBaseMainForm::FormCreate() {
   lbProgressMarguee->clear();
   for (QLabel* image : {iMainLogo, iLogoProgress, Image2}) LoadLogo(image);
 
-  lUpdateMainLabel->setText(
-      FormatCaption(lUpdateMainLabel->text(), {GetAppDisplayName(), QString::fromStdString(FCommandLine.VersionText)}));
-  wlOpenReleaseNotes->SetUrl(GetAppSiteUrl() + "tw_redirector.php" + "?product_code=" + GetAppCode() +
-                             "&action=get_last_news");
+  lUpdateMainLabel->setText(QString::fromStdString(FormatCaption(
+      lUpdateMainLabel->text().toStdString(), {GetAppDisplayName().toStdString(), FCommandLine.VersionText})));
+  wlOpenReleaseNotes->SetUrl(
+      QString::fromStdString(ReleaseNotesUrl(GetAppSiteUrl().toStdString(), GetAppCode().toStdString())));
 
-  QString title;
   if (FUpdateMode) {
     ShowTopPage(tsUpdate);
     ShowBottomPage(tsUpdateBottom);
-    title = "Update - " + GetAppDisplayName();
   } else {
     ShowBottomPage(tsInput);
     ShowTopPage(tsMain);
-    title = GetAppDisplayName() + " Installation";
   }
+  const QString title = QString::fromStdString(WizardTitle(FUpdateMode, GetAppDisplayName().toStdString()));
   // Kept as the application's title, not as Qt's display name: Qt appends a
   // display name to every other window's title ("License Agreement — ..."),
   // and each of those windows must show its own title alone.
@@ -190,7 +179,7 @@ std::string TfmBaseMainForm::GetProductCode() { return GetAppCode().toStdString(
 bool TfmBaseMainForm::OpenAddress(const QString& AAddress) { return OpenWebAddress(AAddress.toStdString()); }
 
 void TfmBaseMainForm::closeEvent(QCloseEvent* event) {
-  if (FNeedExitConfirmation && !AskYesNo(this, QStringLiteral("Are you sure you want to exit setup?"))) {
+  if (FNeedExitConfirmation && !AskYesNo(this, WizardTexts::kExitQuestion)) {
     // The window stays, and a running download goes on.
     event->ignore();
     return;
@@ -257,7 +246,8 @@ bool TfmBaseMainForm::CommonKeyPress(QCheckBox* Sender, QKeyEvent* AKey) {
     HideBalloonHint();
     return false;
   }
-  if (chkAgreeWithLicense->isChecked() && chkAgreeWithLevelAgreement->isChecked()) {
+  if (EnterOnAgreement(chkAgreeWithLicense->isChecked(), chkAgreeWithLevelAgreement->isChecked()) ==
+      TEnterOnAgreement::StartDownload) {
     btDownloadClick();
   } else {
     QCoreApplication::postEvent(Sender, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));

@@ -19,6 +19,7 @@
 #include "profile/IConstInterface.h"
 #include "transfer/uPackageSignature.h"
 #include "wizard/uCommandLine.h"
+#include "wizard/uPageHeights.h"
 
 class QCheckBox;
 class QKeyEvent;
@@ -158,6 +159,8 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
 
  private:
   void CreateControls();
+  // The controls the page heights are measured from, as they stand.
+  TPageControlsBounds PageControlsBounds() const;
   // Starts AWorker and handles events until it has ended.
   void WaitHandlingEvents(QThread& AWorker);
   void CreateTopPages();

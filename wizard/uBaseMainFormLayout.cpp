@@ -11,14 +11,20 @@
 #include "transfer/TCancelButton.h"
 #include "wizard/uBalloonHint.h"
 #include "wizard/uBaseMainForm.h"
+#include "wizard/uFormDesign.h"
 #include "wizard/uWebLink.h"
+#include "wizard/uWizardTexts.h"
 
 namespace {
 
-constexpr int kClientWidth = 534;
-// The client height until the first page switch sizes the window.
-constexpr int kDesignTopHeight = 304;
-constexpr int kDesignBottomHeight = 207;
+using namespace FormDesign;
+
+QRect RectOf(const TBounds& bounds) { return QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height); }
+
+// An image aligned to its page's top across the form's width, within margins.
+QRect TopAligned(const TMargins& margins, int height) {
+  return QRect(margins.Left, margins.Top, kClientWidth - margins.Left - margins.Right, height);
+}
 
 // A negative height is the character height, a positive one the cell height;
 // Tahoma's cell is about 1.21 em.
@@ -75,7 +81,7 @@ QCheckBox* MakeCheckBox(QWidget* page, const char* name, const QRect& bounds) {
   return box;
 }
 
-const QString kHeader = QStringLiteral("Tillwright Setup Wizard");
+const QString kHeaderText = QString::fromUtf8(WizardTexts::kHeader);
 
 }  // namespace
 
@@ -86,10 +92,10 @@ void TfmBaseMainForm::CreateControls() {
 
   // Stacked pages have no tabs: pages change only from code.
   pcTop = Make<QStackedWidget>(this, "pcTop", "MENUITEM");
-  pcTop->setGeometry(0, 0, kClientWidth, kDesignTopHeight);
+  pcTop->setGeometry(0, 0, kClientWidth, kTopHeight);
   pcBottom = Make<QStackedWidget>(this, "pcBottom", "MENUITEM");
-  pcBottom->setGeometry(0, kDesignTopHeight, kClientWidth, kDesignBottomHeight);
-  setFixedSize(kClientWidth, kDesignTopHeight + kDesignBottomHeight);
+  pcBottom->setGeometry(0, kTopHeight, kClientWidth, kBottomHeight);
+  setFixedSize(kClientWidth, kTopHeight + kBottomHeight);
 
   CreateTopPages();
   CreateBottomPages();
@@ -105,44 +111,43 @@ void TfmBaseMainForm::CreateControls() {
 
 void TfmBaseMainForm::CreateTopPages() {
   tsMain = MakePage(pcTop, "tsMain");
-  iMainLogo = MakeImage(tsMain, "iMainLogo", QRect(50, 15, 106, 106));
-  lbHeader = MakeLabel(tsMain, "lbHeader", 172, 15, kHeader);
+  iMainLogo = MakeImage(tsMain, "iMainLogo", RectOf(kStartLogo));
+  lbHeader = MakeLabel(tsMain, "lbHeader", kHeader.Left, kHeader.Top, kHeaderText);
   lbHeader->setFont(TahomaOfHeight(23, true));
-  lbHeader->resize(273, 23);
+  lbHeader->resize(kHeader.Width, kHeader.Height);
 
   tsProgressTop = MakePage(pcTop, "tsProgressTop");
-  iLogoProgress = MakeImage(tsProgressTop, "iLogoProgress", QRect(50, 15, 106, 106));
-  lblHeaderProgress = MakeLabel(tsProgressTop, "lblHeaderProgress", 172, 15, kHeader);
+  iLogoProgress = MakeImage(tsProgressTop, "iLogoProgress", RectOf(kStartLogo));
+  lblHeaderProgress = MakeLabel(tsProgressTop, "lblHeaderProgress", kHeader.Left, kHeader.Top, kHeaderText);
   lblHeaderProgress->setFont(TahomaOfHeight(23, true));
-  lblHeaderProgress->resize(273, 23);
-  lblTextProgress = MakeLabel(tsProgressTop, "lblTextProgress", 171, 53, QStringLiteral("Please wait"));
+  lblHeaderProgress->resize(kHeader.Width, kHeader.Height);
+  lblTextProgress = MakeLabel(tsProgressTop, "lblTextProgress", 171, 53, WizardTexts::kPleaseWait);
   lblTextProgress->setFont(TahomaOfHeight(14));
   lblTextProgress->adjustSize();
 
   tsPromo = MakePage(pcTop, "tsPromo");
-  // Aligned to the page top with margins 1 left and 15 right.
-  PromoImage = MakeImage(tsPromo, "PromoImage", QRect(1, 0, kClientWidth - 1 - 15, 175));
+  PromoImage = MakeImage(tsPromo, "PromoImage", TopAligned(kPromoImageMargins, kBannerHeight));
   PromoImage->setAttribute(Qt::WA_TranslucentBackground, false);
 
   tsUpdate = MakePage(pcTop, "tsUpdate");
-  Image2 = MakeImage(tsUpdate, "Image2", QRect(3, 10, 110, 110));
+  Image2 = MakeImage(tsUpdate, "Image2", RectOf(kImage2));
   Image2->setAttribute(Qt::WA_TranslucentBackground, false);
-  lUpdateMainLabel =
-      MakeLabel(tsUpdate, "lUpdateMainLabel", 119, 19, QStringLiteral("%s %s is available for download"));
+  lUpdateMainLabel = MakeLabel(tsUpdate, "lUpdateMainLabel", kUpdateMainLabel.Left, kUpdateMainLabel.Top,
+                               WizardTexts::kUpdateMainLabel);
   lUpdateMainLabel->setFont(TahomaOfHeight(18, true));
   lUpdateMainLabel->setWordWrap(true);
-  lUpdateMainLabel->setGeometry(119, 19, 389, 36);
+  lUpdateMainLabel->setGeometry(RectOf(kUpdateMainLabel));
   wlOpenReleaseNotes = Make<TWebLink>(tsUpdate, "wlOpenReleaseNotes");
-  wlOpenReleaseNotes->setText(QStringLiteral("Click here to see what's new"));
+  wlOpenReleaseNotes->setText(WizardTexts::kReleaseNotesLink);
   QFont linkFont = TahomaOfHeight(-13);
   linkFont.setUnderline(true);
   wlOpenReleaseNotes->setFont(linkFont);
-  wlOpenReleaseNotes->setGeometry(119, 74, 389, 23);
+  wlOpenReleaseNotes->setGeometry(RectOf(kReleaseNotesLink));
   connect(wlOpenReleaseNotes, &TWebLink::clicked, this, [this] { OpenAddress(wlOpenReleaseNotes->Url()); });
 
   tsOnlineAdds = MakePage(pcTop, "tsOnlineAdds");
-  // Aligned to the page top with margins 5 left and 21 right; the ad is stretched.
-  imgOnlineAdds = MakeImage(tsOnlineAdds, "imgOnlineAdds", QRect(5, 0, kClientWidth - 5 - 21, 175));
+  // The ad is stretched.
+  imgOnlineAdds = MakeImage(tsOnlineAdds, "imgOnlineAdds", TopAligned(kOnlineAdMargins, kBannerHeight));
   imgOnlineAdds->setAttribute(Qt::WA_TranslucentBackground, false);
   imgOnlineAdds->setScaledContents(true);
   imgOnlineAdds->setCursor(Qt::PointingHandCursor);
@@ -152,14 +157,11 @@ void TfmBaseMainForm::CreateTopPages() {
 void TfmBaseMainForm::CreateBottomPages() {
   tsInput = MakePage(pcBottom, "tsInput");
   tsInput->installEventFilter(this);
-  chkAgreeWithLicense = MakeCheckBox(tsInput, "chkAgreeWithLicense", QRect(50, 94, 20, 20));
-  lblLicenseAgreement = MakeLabel(tsInput, "lblLicenseAgreement", 72, 96,
-                                  QStringLiteral("Yes, I agree with the terms and condition of License Agreement"));
-  chkAgreeWithLevelAgreement = MakeCheckBox(tsInput, "chkAgreeWithLevelAgreement", QRect(50, 114, 20, 20));
-  lblServiceLevelAgreement =
-      MakeLabel(tsInput, "lblServiceLevelAgreement", 72, 117,
-                QStringLiteral("Yes, I agree with the terms and condition of Service Level Agreement"));
-  btDownload = MakeButton(tsInput, "btDownload", QRect(157, 161, 226, 28), QStringLiteral("Proceed to Installation"));
+  chkAgreeWithLicense = MakeCheckBox(tsInput, "chkAgreeWithLicense", RectOf(kLicenseBox));
+  lblLicenseAgreement = MakeLabel(tsInput, "lblLicenseAgreement", 72, 96, WizardTexts::kLicenseLink);
+  chkAgreeWithLevelAgreement = MakeCheckBox(tsInput, "chkAgreeWithLevelAgreement", RectOf(kServiceLevelBox));
+  lblServiceLevelAgreement = MakeLabel(tsInput, "lblServiceLevelAgreement", 72, 117, WizardTexts::kServiceLevelLink);
+  btDownload = MakeButton(tsInput, "btDownload", RectOf(kDownloadButton), WizardTexts::kDownloadButton);
   for (QLabel* link : {lblLicenseAgreement, lblServiceLevelAgreement}) {
     // The captions open the agreements; they do not toggle their boxes.
     link->setCursor(Qt::PointingHandCursor);
@@ -178,7 +180,7 @@ void TfmBaseMainForm::CreateBottomPages() {
   lbProcess = MakeLabel(tsProgress, "lbProcess", 7, 2, QString());
   lbProcess->resize(510, 17);
   prMain = Make<QProgressBar>(tsProgress, "prMain", "GAUGE");
-  prMain->setGeometry(7, 21, 510, 30);
+  prMain->setGeometry(RectOf(kGauge));
   prMain->setRange(0, 100);
   prMain->setValue(0);
   prMain->setFormat(QStringLiteral("%p%"));
@@ -193,26 +195,26 @@ void TfmBaseMainForm::CreateBottomPages() {
   lbProgressMarguee = MakeLabel(tsProgressMarq, "lbProgressMarguee", 7, 2, QString());
   lbProgressMarguee->resize(508, 17);
   prMainMarquee = Make<QProgressBar>(tsProgressMarq, "prMainMarquee", "GAUGE");
-  prMainMarquee->setGeometry(7, 21, 508, 30);
+  prMainMarquee->setGeometry(RectOf(kMarquee));
   // An empty range makes the bar a moving marquee.
   prMainMarquee->setRange(0, 0);
   prMainMarquee->setTextVisible(false);
 
   tsUpdateBottom = MakePage(pcBottom, "tsUpdateBottom");
-  btUpdateUpdateBottom = MakeButton(tsUpdateBottom, "btUpdateUpdateBottom", QRect(160, 0, 220, 28),
-                                    QStringLiteral("Install (Tillwright will be closed)"));
+  btUpdateUpdateBottom =
+      MakeButton(tsUpdateBottom, "btUpdateUpdateBottom", RectOf(kUpdateButton), WizardTexts::kUpdateButton);
   btCancelUpdateBottom =
-      MakeButton(tsUpdateBottom, "btCancelUpdateBottom", QRect(386, 0, 122, 28), QStringLiteral("Cancel"));
+      MakeButton(tsUpdateBottom, "btCancelUpdateBottom", RectOf(kUpdateCancelButton), WizardTexts::kCancel);
   for (QPushButton* button : {btUpdateUpdateBottom, btCancelUpdateBottom}) button->setFocusPolicy(Qt::ClickFocus);
   connect(btUpdateUpdateBottom, &QPushButton::clicked, this, &TfmBaseMainForm::btUpdateUpdateBottomClick);
   connect(btCancelUpdateBottom, &QPushButton::clicked, this, &TfmBaseMainForm::btCancelUpdateBottomClick);
 }
 
 void TfmBaseMainForm::CreateCancelButtons() {
-  // Right-aligned with their bars, 7 pixels below them.
   const auto place = [](TCancelButton* button, QProgressBar* bar) {
-    button->setGeometry(bar->x() + bar->width() - 125, bar->y() + bar->height() + 7, 125, 28);
-    button->setText(QStringLiteral("Cancel"));
+    const QRect at = bar->geometry();
+    button->setGeometry(RectOf(CancelButtonBelow(TBounds{at.x(), at.y(), at.width(), at.height()})));
+    button->setText(WizardTexts::kCancel);
     button->setProperty("skinSection", QStringLiteral("BUTTON"));
   };
   FCancelButton = new TCancelButton(tsProgress);

@@ -18,13 +18,16 @@
 #include "transfer/uWinInetRequest.h"
 #include "wizard/uBaseMainForm.h"
 #include "wizard/uDialogs.h"
+#include "wizard/uFormRules.h"
+#include "wizard/uPageHeights.h"
+#include "wizard/uWizardTexts.h"
 
 namespace {
 
-// Space kept below the lowest control of a page.
-constexpr int kPageBottomMargin = 18;
-
-int BottomEdge(const QWidget* control) { return control->y() + control->height(); }
+TBounds BoundsOf(const QWidget* control) {
+  const QRect at = control->geometry();
+  return TBounds{at.x(), at.y(), at.width(), at.height()};
+}
 
 }  // namespace
 
@@ -55,51 +58,73 @@ void TfmBaseMainForm::AdjustPageHeights() {
   setFixedSize(width(), topHeight + bottomHeight);
 }
 
+TPageControlsBounds TfmBaseMainForm::PageControlsBounds() const {
+  TPageControlsBounds bounds;
+  bounds.Image2 = BoundsOf(Image2);
+  bounds.DownloadButton = BoundsOf(btDownload);
+  bounds.CancelButton = BoundsOf(FCancelButton);
+  bounds.Marquee = BoundsOf(prMainMarquee);
+  bounds.MarqueeCancelButton = BoundsOf(FCancelMargButton);
+  bounds.MarqueeCancelVisible = !FCancelMargButton->isHidden();
+  bounds.UpdateCancelButton = BoundsOf(btCancelUpdateBottom);
+  return bounds;
+}
+
 int TfmBaseMainForm::GetTopPageHeight(QWidget* APage) {
-  if (APage == tsMain || APage == tsProgressTop) return 145;
-  if (APage == tsPromo || APage == tsOnlineAdds) return 185;
-  if (APage == tsUpdate) return BottomEdge(Image2) + kPageBottomMargin;
-  return 0;
+  TTopPage page = TTopPage::None;
+  if (APage == tsMain) page = TTopPage::tsMain;
+  if (APage == tsProgressTop) page = TTopPage::tsProgressTop;
+  if (APage == tsPromo) page = TTopPage::tsPromo;
+  if (APage == tsUpdate) page = TTopPage::tsUpdate;
+  if (APage == tsOnlineAdds) page = TTopPage::tsOnlineAdds;
+  return TopPageHeight(page, PageControlsBounds());
 }
 
 int TfmBaseMainForm::GetBottomPageHeight(QWidget* APage) {
-  if (APage == tsInput) return BottomEdge(btDownload) + kPageBottomMargin;
-  if (APage == tsProgress) return BottomEdge(FCancelButton) + kPageBottomMargin;
-  if (APage == tsProgressMarq)
-    return BottomEdge(FCancelMargButton->isHidden() ? static_cast<QWidget*>(prMainMarquee) : FCancelMargButton) +
-           kPageBottomMargin;
-  if (APage == tsUpdateBottom) return BottomEdge(btCancelUpdateBottom) + kPageBottomMargin;
-  return pcBottom->height();
+  TBottomPage page = TBottomPage::None;
+  if (APage == tsInput) page = TBottomPage::tsInput;
+  if (APage == tsProgress) page = TBottomPage::tsProgress;
+  if (APage == tsProgressMarq) page = TBottomPage::tsProgressMarq;
+  if (APage == tsUpdateBottom) page = TBottomPage::tsUpdateBottom;
+  return BottomPageHeight(page, PageControlsBounds(), pcBottom->height());
 }
 
 void TfmBaseMainForm::DownloadProgress(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
-  if (TotalSize > 0 && Readed > 0) {
-    ShowBottomPage(tsProgress);
-    prMain->setMaximum(TotalSize);
-    prMain->setValue(qMin(Readed, TotalSize));
-  } else if (auto* downloader = dynamic_cast<TDownloader*>(Sender)) {
-    ShowBottomPage(tsProgressMarq);
-    lbProgressMarguee->setText(QStringLiteral("Unable to connect. Retrying for %1 seconds...")
-                                   .arg(downloader->GetRetryTimeout() - downloader->GetRetryIndex()));
+  auto* downloader = dynamic_cast<TDownloader*>(Sender);
+  switch (ProgressViewOf(TotalSize, Readed, downloader != nullptr)) {
+    case TProgressView::Gauge:
+      ShowBottomPage(tsProgress);
+      prMain->setMaximum(TotalSize);
+      prMain->setValue(GaugePosition(TotalSize, Readed));
+      break;
+    case TProgressView::RetryCountdown:
+      ShowBottomPage(tsProgressMarq);
+      lbProgressMarguee->setText(
+          QString::fromStdString(RetryCountdownText(downloader->GetRetryTimeout() - downloader->GetRetryIndex())));
+      break;
+    case TProgressView::Unchanged:
+      break;
   }
   // Reports are the only moments the window gets between two waits of the worker.
   QCoreApplication::processEvents();
 }
 
-bool TfmBaseMainForm::ConfirmCancel() {
-  return AskYesNo(this, QStringLiteral("Are you sure you want to cancel progress and exit setup?"));
-}
+bool TfmBaseMainForm::ConfirmCancel() { return AskYesNo(this, WizardTexts::kCancelQuestion); }
 
 void TfmBaseMainForm::CancelButtonClick(TCancelButton* Sender) {
   const bool confirmed = ConfirmCancel();
   Sender->SetCancelConfirmed(confirmed);
-  if (!confirmed) return;
-  // In update mode the downloader does not watch this button: closing asks
-  // the exit question, whose Yes stops the download.
-  if (FUpdateMode)
-    close();
-  else
-    FCancelPressed = true;
+  switch (GaugeCancelAction(confirmed, FUpdateMode)) {
+    case TCancelAction::CloseWindow:
+      // The exit question follows; its Yes stops the download.
+      close();
+      break;
+    case TCancelAction::StopSequence:
+      FCancelPressed = true;
+      break;
+    case TCancelAction::None:
+      break;
+  }
 }
 
 void TfmBaseMainForm::CancelMarqButtonClick(TCancelButton* Sender) {

@@ -20,16 +20,16 @@
 #include "transfer/TCancelButton.h"
 #include "wizard/uBaseMainForm.h"
 #include "wizard/uDialogs.h"
+#include "wizard/uFormRules.h"
+#include "wizard/uInstallRules.h"
 #include "wizard/uInstallThread.h"
 #include "wizard/uLicenses.h"
+#include "wizard/uWizardTexts.h"
 
 namespace {
 
 // Asks the running application to close before it is updated (WM_USER + 197).
 constexpr std::uint32_t kCloseApplicationMessage = 1221;
-
-const std::string kUninstallKeyPrefix = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::string kAppPathValue = "Inno Setup: App Path";
 
 template <class TAction>
 class ScopeExit {
@@ -54,15 +54,12 @@ void TfmBaseMainForm::btDownloadClick() {
 
 bool TfmBaseMainForm::CheckAgreements() {
   HideBalloonHint();
-  if (!chkAgreeWithLicense->isChecked()) {
-    ShowBalloonHint(chkAgreeWithLicense, QStringLiteral("Please accept License agreement"));
-    return false;
-  }
-  if (!chkAgreeWithLevelAgreement->isChecked()) {
-    ShowBalloonHint(chkAgreeWithLevelAgreement, QStringLiteral("Please accept Service Level agreement"));
-    return false;
-  }
-  return true;
+  const TAgreementBox unaccepted =
+      FirstUnacceptedAgreement(chkAgreeWithLicense->isChecked(), chkAgreeWithLevelAgreement->isChecked());
+  if (unaccepted == TAgreementBox::None) return true;
+  ShowBalloonHint(unaccepted == TAgreementBox::License ? chkAgreeWithLicense : chkAgreeWithLevelAgreement,
+                  AcceptAgreementHint(unaccepted));
+  return false;
 }
 
 void TfmBaseMainForm::btUpdateUpdateBottomClick() {
@@ -89,7 +86,7 @@ void TfmBaseMainForm::lblServiceLevelAgreementClick() {
 void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandCancelButtons) {
   StartPromoRotation();
   prMain->setValue(0);
-  lbProcess->setText(QStringLiteral("Downloading"));
+  lbProcess->setText(WizardTexts::kDownloading);
   ShowBottomPage(tsProgress);
 
   const QString fileName = GetTempPackageFileName();
@@ -125,14 +122,12 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   const QString failure = QString::fromStdString(TrimText(errorText.toStdString()));
   if (!failure.isEmpty()) {
     GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_fail");
-    ReturnToStart(
-        QStringLiteral("If you are using some antivirus program try to turn it off until download is complete.") +
-        "\r\n" + failure);
+    ReturnToStart(QString::fromStdString(DownloadFailureWarning(failure.toStdString())));
     return;
   }
 
   ShowBottomPage(tsProgressMarq);
-  lbProgressMarguee->setText(QStringLiteral("Verifying"));
+  lbProgressMarguee->setText(WizardTexts::kVerifying);
   FCancelPressed = false;
   // Neither the check nor the installation can be cancelled.
   FCancelMargButton->hide();
@@ -144,7 +139,7 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   }
   // Only a package that may run counts as a successful download.
   GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_success");
-  lbProgressMarguee->setText(QStringLiteral("Installing"));
+  lbProgressMarguee->setText(WizardTexts::kInstalling);
   if (RunInstaller(fileName, package.Descriptor(), errorText)) {
     LaunchInstalledApp();
     DeleteFileIfExists(fileName.toStdString());
@@ -233,8 +228,7 @@ void TfmBaseMainForm::RunProgram(const QString& ACommandLine) { ::RunProgram(ACo
 
 void TfmBaseMainForm::LaunchInstalledApp() {
   std::string installFolder;
-  if (!ReadRegistryString(kUninstallKeyPrefix + GetAppId().toStdString() + "_is1", kAppPathValue, installFolder))
-    return;
-  const QString program = QString::fromStdString(installFolder) + "/" + GetAppExeName();
+  if (!ReadRegistryString(UninstallKey(GetAppId().toStdString()), kAppPathValue, installFolder)) return;
+  const QString program = QString::fromStdString(InstalledProgramPath(installFolder, GetAppExeName().toStdString()));
   if (QFile::exists(program)) RunProgram("\"" + program + "\"");
 }

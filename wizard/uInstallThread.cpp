@@ -2,12 +2,12 @@
 
 #include "platform/Exception.h"
 #include "wizard/uBaseMainForm.h"
+#include "wizard/uInstallRules.h"
 
 TInstallThread::TInstallThread(const QString& AFileName, int AExecFd) : FFileName(AFileName), FExecFd(AExecFd) {}
 
 QString TInstallThread::InstallerCommandLine(const QString& AFileName) {
-  // Quoted, so that a temporary folder with blanks in its name stays one argument.
-  return QStringLiteral("\"%1\" /VERYSILENT").arg(AFileName);
+  return QString::fromStdString(::InstallerCommandLine(AFileName.toStdString()));
 }
 
 void TInstallThread::run() {

@@ -16,8 +16,8 @@
 
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "transfer/uTextBytes.h"
 #include "transfer/uWinInetRequest.h"
-#include "transfer/uWinInetUtils.h"
 
 QString LicenseAgreementText;
 QString ServiceLevelAgreementText;
@@ -168,7 +168,7 @@ TAgreementForm::~TAgreementForm() = default;
 void TAgreementForm::ShowAgreement(const QString& ACaption, const QString& AText) {
   TAgreementForm viewer(nullptr);
   viewer.FForm->setWindowTitle(ACaption);
-  viewer.FMemo->setPlainText(AgreementPlainText(AText));
+  viewer.FMemo->setPlainText(QString::fromStdString(AgreementPlainText(AText.toStdString())));
   if (gPresenter)
     gPresenter(viewer);
   else

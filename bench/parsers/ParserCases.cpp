@@ -17,6 +17,7 @@
 #include "content/uInstallerCobranding.h"
 #include "platform/posix/RegistryHive.h"
 #include "platform/posix/WindowSocket.h"
+#include "transfer/uCurlUrl.h"
 #include "transfer/uPackageSignature.h"
 #include "transfer/uRequestTarget.h"
 #include "wizard/uAgreementText.h"
@@ -102,16 +103,17 @@ TParserCase AdFragment() {
 
 TParserCase RequestUrl() {
   return {"request URL split and target", "a 2 KiB package address with a query", [](int scale) {
-            const QString url = "https://user:pass@dl.example:8443/download/Tillwright_Setup.exe?" +
-                                Repeat(QStringLiteral("k=v a&"), 2 * KiB * scale);
+            const std::string url = ("https://user:pass@dl.example:8443/download/Tillwright_Setup.exe?" +
+                                     Repeat(QStringLiteral("k=v a&"), 2 * KiB * scale))
+                                        .toStdString();
             return [url] { return BuildCurlUrl(MakeRequestTarget(url)).ErrorCode == 0; };
           }};
 }
 
 TParserCase AgreementText() {
   return {"agreement text rules", "a 256 KiB agreement page, all line tags", [](int scale) {
-            const QString page = Repeat(QStringLiteral("<p>word<br/> </p>"), 256 * KiB * scale);
-            return [page] { return !AgreementPlainText(page).contains(QStringLiteral("<p>")); };
+            const std::string page = Repeat(QStringLiteral("<p>word<br/> </p>"), 256 * KiB * scale).toStdString();
+            return [page] { return AgreementPlainText(page).find("<p>") == std::string::npos; };
           }};
 }
 
@@ -119,7 +121,8 @@ TParserCase HitUrl() {
   return {"hit URL encoder", "an 8 KiB exception hit, non-ASCII text", [](int scale) {
             const QString url = "http://www.google-analytics.com/collect?v=1&t=exception&exd=" +
                                 Repeat(QString::fromUtf8("Fehler \u00e4 [x] \U0001F600 "), 8 * KiB * scale);
-            return [text = url.toStdString()] { return EncodeHitUrl(text).rfind("http://www.google-analytics", 0) == 0; };
+            return
+                [text = url.toStdString()] { return EncodeHitUrl(text).rfind("http://www.google-analytics", 0) == 0; };
           }};
 }
 

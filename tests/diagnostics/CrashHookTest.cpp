@@ -10,7 +10,8 @@
 #include "diagnostics/uLog.h"
 #include "fixtures/TestServer.h"
 #include "platform/Exception.h"
-#include "wizard/uApplication.h"
+#include "ui/EventHandler.h"
+#include "ui/qt/QtApplication.h"
 
 using namespace std::chrono_literals;
 
@@ -38,10 +39,10 @@ class CrashHook : public ::testing::Test {
     identity.VolumeSerial = "0000ABCD";
     SetAnalyticsTracker(std::make_unique<TGoogleAnalyticTracker>(identity, options));
     // As the wizard installs it.
-    TApplication::SetOnException([](QObject*, const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
+    SetApplicationExceptionHook([](const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
   }
   void TearDown() override {
-    TApplication::SetOnException(nullptr);
+    SetApplicationExceptionHook(nullptr);
     SetAnalyticsTracker(nullptr);
     SetAnalyticsClientFactory(FPreviousClient);
   }
@@ -95,7 +96,7 @@ TEST(CrashHookWithoutTracker, RaisesNothingWhenNoTrackerCanBeMade) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication app(argc, argv);
+  TQtApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -29,10 +29,7 @@ TEST(ReplaceAllOccurrences, ReplacesLeftToRightWithoutOverlapOrRescan) {
       {"", "a", "b", ""},
   };
   for (const TReplaceCase& c : cases) {
-    EXPECT_EQ(ReplaceAllOccurrences(QString::fromUtf8(c.Source), QString::fromUtf8(c.Pattern),
-                                    QString::fromUtf8(c.Replacement)),
-              QString::fromUtf8(c.Expected))
-        << c.Source << " / " << c.Pattern;
+    EXPECT_EQ(ReplaceAllOccurrences(c.Source, c.Pattern, c.Replacement), c.Expected) << c.Source << " / " << c.Pattern;
   }
 }
 

@@ -37,10 +37,10 @@ QByteArray ReadAll(const QString& path) {
 
 QString TextForCode(std::int32_t code) {
   SetLastWinInetErrorCode(code);
-  QString text;
+  std::string text;
   GetWinInetErrorText(text);
   SetLastWinInetErrorCode(0);
-  return text;
+  return QString::fromStdString(text);
 }
 
 // Sends announced bytes of Content-Length but only sent of them, then closes.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "transfer/uHostResolver.h"
 #include "transfer/uTransferRules.h"
 
 namespace {
@@ -70,12 +69,6 @@ TEST(TransferRules, SignatureAddressGoesBeforeQueryAndFragment) {
       {"https://dl.example", "https://dl.example/.minisig"},
   };
   for (const auto& [package, signature] : cases) EXPECT_EQ(SignatureAddress(package), signature);
-}
-
-TEST(TransferRules, NamesNeedALookUpAddressesDoNot) {
-  for (const char* literal : {"127.0.0.1", "::1", "[::1]", "10.0.0.255"}) EXPECT_TRUE(IsAddressLiteral(literal));
-  for (const char* name : {"localhost", "dl.example", "127.0.0.1.example", ""}) EXPECT_FALSE(IsAddressLiteral(name));
-  EXPECT_EQ(ResolveEntry("dl.example", 443, {"192.0.2.1", "2001:db8::1"}), "dl.example:443:192.0.2.1,[2001:db8::1]");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/Text.h"
+#include "transfer/IHttpTransport.h"
 #include "transfer/uRequestTarget.h"
 #include "transfer/uWinInetUtils.h"
 
@@ -30,8 +32,8 @@ TEST(ParseUrl, SplitsAtTheFirstSeparatorOfEachKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Url);
-    QString user = "stale", password = "stale", host, port, path = "stale";
-    ParseUrl(QString::fromLatin1(c.Url), user, password, host, port, path);
+    std::string user = "stale", password = "stale", host, port, path = "stale";
+    ParseUrl(c.Url, user, password, host, port, path);
     EXPECT_EQ(user, c.User);
     EXPECT_EQ(password, c.Password);
     EXPECT_EQ(host, c.Host);
@@ -41,12 +43,12 @@ TEST(ParseUrl, SplitsAtTheFirstSeparatorOfEachKind) {
 }
 
 TEST(ParseUrl, SplitAtColonWithoutColonLeavesRightEmpty) {
-  QString left, right = "stale";
+  std::string left, right = "stale";
   SplitAtColon("abc", left, right);
   EXPECT_EQ(left, "abc");
-  EXPECT_TRUE(right.isEmpty());
+  EXPECT_TRUE(right.empty());
   SplitAtColon(":x:y", left, right);
-  EXPECT_TRUE(left.isEmpty());
+  EXPECT_TRUE(left.empty());
   EXPECT_EQ(right, "x:y");
 }
 
@@ -59,30 +61,31 @@ struct TargetCase {
 
 TEST(RequestTarget, SecureByTrimmedPrefixAnd443WhenPortIsNoNumber) {
   const TargetCase cases[] = {
-      {"https://h/", true, 443, "/"},      {"https://h:8443/x", true, 8443, "/x"}, {"https://h:abc/", true, 443, "/"},
-      {"https://h:0/", true, 443, "/"},    {"  HTTPS://h", true, 443, "/"},        {"http://h", false, 0, "/"},
-      {"http://h:8080", false, 8080, "/"}, {"http://h:abc/", false, 0, "/"},       {"httpsx://h/", true, 443, "/"},
+      {"https://h/", true, 443, "/"},
+      {"https://h:8443/x", true, 8443, "/x"},
+      {"https://h:abc/", true, 443, "/"},
+      {"https://h:0/", true, 443, "/"},
+      {"  HTTPS://h", true, 443, "/"},
+      {"http://h", false, 0, "/"},
+      {"http://h:8080", false, 8080, "/"},
+      {"http://h:abc/", false, 0, "/"},
+      {"httpsx://h/", true, 443, "/"},
+      // A port is a whole int with at most one sign; anything else counts as none.
+      {"http://h:+81/", false, 81, "/"},
+      {"http://h:-81/", false, -81, "/"},
+      {"http://h:+-81/", false, 0, "/"},
+      {"http://h:81x/", false, 0, "/"},
+      {"https://h:8x/", true, 443, "/"},
+      {"http://h:99999999999/", false, 0, "/"},
+      {"http://h:/", false, 0, "/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Url);
-    const TRequestTarget target = MakeRequestTarget(QString::fromLatin1(c.Url));
+    const TRequestTarget target = MakeRequestTarget(c.Url);
     EXPECT_EQ(target.Secure, c.Secure);
     EXPECT_EQ(target.Port, c.Port);
     EXPECT_EQ(target.Path, c.Path);
   }
-}
-
-TEST(RequestTarget, UrlKeepsQueryAsWrittenAndRejectsHostsThatAreNoNames) {
-  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://127.0.0.1:81/a b/c?x=1?y=%41")).Url,
-            QByteArray("http://127.0.0.1:81/a%20b/c?x=1?y=%41"));
-  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("https://example.test")).Url, QByteArray("https://example.test:443/"));
-  // Without a '/', the query is part of the host and the request cannot go out.
-  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://example.test?x=1")).ErrorCode, WinInetError::NameNotResolved);
-  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http:///path")).ErrorCode, WinInetError::InvalidUrl);
-  // The library reads the name as a C string: a NUL must not leave the name in front of it.
-  const QString nul(1, QChar(0));
-  EXPECT_EQ(BuildCurlUrl(MakeRequestTarget("http://other.test" + nul + ".example.test/x")).ErrorCode,
-            WinInetError::InvalidUrl);
 }
 
 TEST(WinInetError, RaiseRecordsThePerThreadCodeAndTrimmedText) {
@@ -112,18 +115,51 @@ TEST(WinInetError, RaiseRecordsThePerThreadCodeAndTrimmedText) {
   EXPECT_EQ(seenThere, 0);
   EXPECT_EQ(LastWinInetErrorCode(), WinInetError::CannotConnect);
 
-  QString text;
+  std::string text;
   SetLastWinInetErrorCode(99999);
   EXPECT_EQ(GetWinInetErrorText(text), 99999);
-  EXPECT_FALSE(text.isEmpty());
+  EXPECT_EQ(text, "Transfer error 99999");
   SetLastWinInetErrorCode(0);
 }
 
-TEST(TextBytes, Utf8WithoutMarkAndEmptyStaysEmpty) {
-  EXPECT_EQ(StringToUtf8Bytes(QString::fromUtf8("a=\xC3\xBC\xE2\x82\xAC")), QByteArray("a=\xC3\xBC\xE2\x82\xAC"));
-  EXPECT_TRUE(StringToUtf8Bytes(QString()).isEmpty());
-  EXPECT_TRUE(AnsiBytesToString(QByteArray()).isEmpty());
-  EXPECT_EQ(AnsiBytesToString("plain text"), "plain text");
+TEST(TextBytes, BodyTextIsAlwaysWellFormedUtf8AndAsciiPassesUnchanged) {
+  EXPECT_EQ(AnsiBytesToString(""), "");
+  EXPECT_EQ(AnsiBytesToString("plain text, 100%"), "plain text, 100%");
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  const std::string text = AnsiBytesToString(everyByte);
+  std::string reencoded;
+  for (std::size_t pos = 0; pos < text.size();) AppendUtf8(reencoded, NextUtf8Char(text, pos));
+  EXPECT_EQ(reencoded, text) << "a malformed sequence would not survive decoding";
+  EXPECT_EQ(text.substr(0, 127), everyByte.substr(0, 127));
+}
+
+TEST(WinInetError, TransportFailureKeepsItsOwnTextAndRecordsItsCode) {
+  SetLastWinInetErrorCode(0);
+  try {
+    RaiseWinInetError(WinInetError::SecureFailure, "certificate expired");
+    FAIL() << "nothing raised";
+  } catch (const EWinInetException& e) {
+    EXPECT_EQ(e.ErrorCode(), WinInetError::SecureFailure);
+    EXPECT_EQ(e.Message(), "certificate expired");
+  }
+  EXPECT_EQ(LastWinInetErrorCode(), WinInetError::SecureFailure);
+  SetLastWinInetErrorCode(0);
+}
+
+class TNoTransport : public IHttpTransport {
+ public:
+  std::unique_ptr<IHttpRun> NewRun() override { return nullptr; }
+  std::string ErrorText(std::int32_t) override { return {}; }
+};
+
+TEST(HttpTransport, RequestsWithoutAnInstalledTransportFailAsAProgramFault) {
+  IHttpTransport* const before = SetHttpTransport(nullptr);
+  EXPECT_THROW(HttpTransport(), EInvalidOperation);
+  TNoTransport installed;
+  EXPECT_EQ(SetHttpTransport(&installed), nullptr);
+  EXPECT_EQ(&HttpTransport(), &installed);
+  EXPECT_EQ(SetHttpTransport(before), &installed);
 }
 
 }  // namespace

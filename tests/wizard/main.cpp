@@ -9,7 +9,7 @@
 
 #include "WizardFixture.h"
 #include "analytics/curl/uAnalyticsHttpClient.h"
-#include "wizard/uApplication.h"
+#include "ui/qt/QtApplication.h"
 
 namespace {
 
@@ -59,10 +59,9 @@ int main(int argc, char** argv) {
   // Test discovery runs us without the test environment.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  TApplication application(argc, argv);
-  TApplication::RegisterFormFonts();
+  TQtApplication application(argc, argv);
   // Forms come and go; closing one must not end the application.
-  TApplication::setQuitOnLastWindowClosed(false);
+  TQtApplication::setQuitOnLastWindowClosed(false);
   // As the program does: a real tracker (the collector test makes one) posts through libcurl.
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   // Before any form exists, so no real tracker is ever made.
