@@ -5,6 +5,7 @@
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
 #include "content/IXmlReader.h"
+#include "ui/qt/QtPictureDecoder.h"
 #include "wizard/uApplication.h"
 #include "wizard/uCredentialsDialog.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   TApplication::RegisterFormFonts();
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   SetXmlReaderFactory(&NativeXmlReaderFactory());
+  TQtPictureDecoder pictureDecoder;
+  SetPictureDecoder(&pictureDecoder);
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();
