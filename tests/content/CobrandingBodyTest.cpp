@@ -5,11 +5,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <stdlib.h>
 #endif
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,14 +324,55 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
   }
 }
 
-TEST_F(CobrandingBody, AFileIsReadThroughATemporaryCopy) {
+// Points the user's temporary folder (TMPDIR, on Windows TMP) at APath while it lives.
+class TTemporaryFolderAt {
+ public:
+  explicit TTemporaryFolderAt(const std::filesystem::path& APath) {
+#ifdef _WIN32
+    wchar_t old[32768];
+    const DWORD length = GetEnvironmentVariableW(L"TMP", old, 32768);
+    FHad = length > 0 && length < 32768;
+    if (FHad) FOld.assign(old, length);
+    SetEnvironmentVariableW(L"TMP", APath.wstring().c_str());
+#else
+    const char* old = ::getenv("TMPDIR");
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    ::setenv("TMPDIR", APath.c_str(), 1);
+#endif
+  }
+  ~TTemporaryFolderAt() {
+#ifdef _WIN32
+    SetEnvironmentVariableW(L"TMP", FHad ? FOld.c_str() : nullptr);
+#else
+    if (FHad)
+      ::setenv("TMPDIR", FOld.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+#endif
+  }
+  TTemporaryFolderAt(const TTemporaryFolderAt&) = delete;
+  TTemporaryFolderAt& operator=(const TTemporaryFolderAt&) = delete;
+
+ private:
+  bool FHad = false;
+  std::filesystem::path::string_type FOld;
+};
+
+TEST_F(CobrandingBody, AFileIsReadThroughATemporaryCopyThatIsRemovedAfterwards) {
   fixtures::TTestFolder folder("cobranding");
+  const std::filesystem::path temporary = std::filesystem::path(folder.Path()) / "tmp";
+  std::filesystem::create_directory(temporary);
+  const TTemporaryFolderAt redirected(temporary);
   const std::string m = CobrandingMarker();
   folder.Write("setup.exe", std::string(70000, 'z') + m + "\xff" + m + kSmallBody + m + std::string(1500, '@'));
+
   TInstallerCobranding read(folder.File("setup.exe"));
   ExpectFields(read, {"Acme", "9", "", true}, "setup.exe");
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the copy stayed behind";
   TInstallerCobranding missing(folder.File("no-such-setup.exe"));
   ExpectFields(missing, {"", "", "", false}, "missing file");
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the copy of a missing file stayed behind";
 }
 
 }  // namespace
