@@ -41,6 +41,27 @@ class TTempCopy {
   std::string FPath;
 };
 
+// The position of the last "@" in the first AEnd bytes of AData, or npos. A
+// large file without a block is searched to its start and holds few "@": eight
+// bytes are tested at once, as the C library's own backward search would.
+std::size_t LastAtSign(const char* AData, std::size_t AEnd) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  constexpr std::uint64_t kAtSigns = kOnes * static_cast<unsigned char>('@');
+  while (AEnd >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, AData + AEnd - 8, sizeof word);
+    const std::uint64_t x = word ^ kAtSigns;
+    // Non-zero exactly when one of the eight bytes is "@".
+    if (((x - kOnes) & ~x & kHighBits) != 0) break;
+    AEnd -= 8;
+  }
+  while (AEnd > 0) {
+    if (AData[--AEnd] == '@') return AEnd;
+  }
+  return std::string_view::npos;
+}
+
 // Exactly ACount bytes from the stream's position, or false.
 bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
   while (ACount > 0) {
@@ -100,7 +121,7 @@ bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& AB
 
     const std::string_view bytes = piece;
     for (std::size_t end = static_cast<std::size_t>(pieceEnd - pieceBegin); end > 0;) {
-      const std::size_t local = bytes.rfind('@', end - 1);
+      const std::size_t local = LastAtSign(bytes.data(), end);
       if (local == std::string_view::npos) break;
       end = local;
       if (bytes.compare(local, marker.size(), marker) != 0) continue;
