@@ -4,12 +4,17 @@
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
+#include "content/IXmlReader.h"
 #include "ui/qt/QtApplication.h"
+#include "ui/qt/QtPictureDecoder.h"
 #include "wizard/uCredentialsDialog.h"
 
 int main(int argc, char** argv) {
   TQtApplication application(argc, argv);
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
+  TQtPictureDecoder pictureDecoder;
+  SetPictureDecoder(&pictureDecoder);
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();

@@ -33,3 +33,6 @@ class IXmlReaderFactory {
 // The installed factory (not owned); raises EInvalidOperation when none.
 IXmlReaderFactory& XmlReaderFactory();
 IXmlReaderFactory* SetXmlReaderFactory(IXmlReaderFactory* AFactory);
+// The edition's own reader, which its entry installs; defined by the edition's
+// backend (xml_qt, xml_xmllite).
+IXmlReaderFactory& NativeXmlReaderFactory();

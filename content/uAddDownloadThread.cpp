@@ -105,9 +105,9 @@ void TAddDownloadThread::Run() {
   bool found = false;
   try {
     if (Fetch(requestUrl, html, kAdFragmentCap)) {
-      fragment = ParseAdFragment(QString::fromUtf8(html));
-      found =
-          !fragment.PictureUrl.isEmpty() && Fetch(fragment.PictureUrl, picture, kAdPictureCap) && !picture.isEmpty();
+      fragment = ParseAdFragment(html.toStdString());
+      found = !fragment.PictureUrl.empty() &&
+              Fetch(QString::fromStdString(fragment.PictureUrl), picture, kAdPictureCap) && !picture.isEmpty();
     }
   } catch (...) {
     found = false;
@@ -117,8 +117,8 @@ void TAddDownloadThread::Run() {
   if (FAbandoned || !FContext) return;
   if (found) {
     FHasAdd = true;
-    FUrl = fragment.Url;
-    FViewDummyImgUrl = fragment.ViewDummyImgUrl;
+    FUrl = QString::fromStdString(fragment.Url);
+    FViewDummyImgUrl = QString::fromStdString(fragment.ViewDummyImgUrl);
     FPicture = std::move(picture);
   }
   // Posted under the lock: Abandon, which the downloader calls before it

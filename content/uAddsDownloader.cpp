@@ -65,16 +65,6 @@ TAddsDownloader* AddsDownloader() {
   return gAddsDownloader;
 }
 
-QString ExtractBetween(const QString& Text, const QString& StartMarker, const QString& EndMarker) {
-  const qsizetype start = Text.indexOf(StartMarker);
-  if (start < 0) return QString();
-  const qsizetype valueStart = start + StartMarker.size();
-  if (EndMarker.isEmpty()) return Text.mid(valueStart);
-  const qsizetype end = Text.indexOf(EndMarker, valueStart);
-  if (end < 0) return QString();
-  return Text.mid(valueStart, end - valueStart);
-}
-
 qint64 AdRequestStamp(const QDateTime& ALocalNow) {
   const qint64 localMSecs = ALocalNow.toMSecsSinceEpoch() + qint64(ALocalNow.offsetFromUtc()) * 1000;
   return localMSecs / 1000;  // C++ division truncates toward zero, also before 1970

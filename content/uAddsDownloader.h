@@ -73,10 +73,6 @@ class TAddsDownloader : public QObject {
 // freed when the application object goes away).
 TAddsDownloader* AddsDownloader();
 
-// The text between the first StartMarker and the next EndMarker; empty when
-// either is missing (EndMarker empty: to the end of Text). Case-sensitive.
-QString ExtractBetween(const QString& Text, const QString& StartMarker, const QString& EndMarker);
-
 // The ad request's cache-buster: whole seconds from 1970-01-01 00:00:00 to the
 // local wall-clock time of ALocalNow, truncated toward zero.
 qint64 AdRequestStamp(const QDateTime& ALocalNow = QDateTime::currentDateTime());

@@ -1,14 +1,14 @@
 #include "content/uInstallerCobranding.h"
 
-#include <QFile>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "content/IXmlReader.h"
+#include "content/uBase64.h"
+#include "platform/FileCopy.h"
+#include "platform/FileStream.h"
 #include "platform/TempFiles.h"
-#include "platform/posix/FileCopy.h"
-#include "platform/posix/FileDescriptor.h"
-#include "platform/posix/PosixFiles.h"
 
 namespace {
 
@@ -17,108 +17,118 @@ namespace {
 // the debug information: a second copy would be found by the search below.
 const volatile char kMarker[] = "@CobrandingCheckPoint@";
 
-constexpr qint64 kWindowSize = 1024;
+constexpr std::int64_t kWindowSize = 1024;
 // The windows are read many at a time, from the end, so that a file without a
 // block (read to its start) costs a few large reads rather than a seek and a
 // read per window. Pieces end on window borders.
-constexpr qint64 kPieceSize = TInstallerCobranding::SearchReadSize;
+constexpr std::int64_t kPieceSize = TInstallerCobranding::SearchReadSize;
 static_assert(kPieceSize % kWindowSize == 0);
 
-// The running image itself, even when the file it started from was renamed.
-const QString kOwnExecutable = QStringLiteral("/proc/self/exe");
-
-class TTempFileRemover {
+// The copy is removed once its stream is closed: Windows deletes no open file.
+class TTempCopy {
  public:
-  explicit TTempFileRemover(std::string path) : FPath(std::move(path)) {}
-  ~TTempFileRemover() { DeleteFileIfExists(FPath); }
-  TTempFileRemover(const TTempFileRemover&) = delete;
-  TTempFileRemover& operator=(const TTempFileRemover&) = delete;
+  TTempCopy() : FStream(CreateUniqueTempStream("ins", ".tmp")), FPath(FStream->Path()) {}
+  ~TTempCopy() {
+    FStream.reset();
+    DeleteFileIfExists(FPath);
+  }
+  TTempCopy(const TTempCopy&) = delete;
+  TTempCopy& operator=(const TTempCopy&) = delete;
+  TFileStream& Stream() { return *FStream; }
 
  private:
+  std::unique_ptr<TFileStream> FStream;
   std::string FPath;
 };
 
-bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+// The position of the last "@" in the first AEnd bytes of AData, or npos. A
+// large file without a block is searched to its start and holds few "@": eight
+// bytes are tested at once, as the C library's own backward search would.
+std::size_t LastAtSign(const char* AData, std::size_t AEnd) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  constexpr std::uint64_t kAtSigns = kOnes * static_cast<unsigned char>('@');
+  while (AEnd >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, AData + AEnd - 8, sizeof word);
+    const std::uint64_t x = word ^ kAtSigns;
+    // Non-zero exactly when one of the eight bytes is "@".
+    if (((x - kOnes) & ~x & kHighBits) != 0) break;
+    AEnd -= 8;
+  }
+  while (AEnd > 0) {
+    if (AData[--AEnd] == '@') return AEnd;
+  }
+  return std::string_view::npos;
 }
 
-// The element's text, or a null string with the reader in error when the
-// element holds other elements.
-QString ReadTextValue(QXmlStreamReader& xml) {
-  QString text = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-  if (xml.hasError()) return QString();
-  return text.isNull() ? QStringLiteral("") : text;
+// Exactly ACount bytes from the stream's position, or false.
+bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
+  while (ACount > 0) {
+    const std::size_t got = ASource.Read(ABuffer, ACount);
+    if (got == 0) return false;
+    ABuffer += got;
+    ACount -= got;
+  }
+  return true;
 }
 
 }  // namespace
 
-QByteArray CobrandingMarker() {
-  QByteArray marker(sizeof kMarker - 1, '\0');
-  for (std::size_t i = 0; i + 1 < sizeof kMarker; ++i) marker[static_cast<qsizetype>(i)] = kMarker[i];
+std::string CobrandingMarker() {
+  std::string marker(sizeof kMarker - 1, '\0');
+  for (std::size_t i = 0; i + 1 < sizeof kMarker; ++i) marker[i] = kMarker[i];
   return marker;
 }
 
-TInstallerCobranding::TInstallerCobranding(const QString& AFileName) : FAboutLogo(&FAboutLogoBytes) {
-  FAboutLogo.open(QIODevice::ReadWrite);
+TInstallerCobranding::TInstallerCobranding(const std::string& AFileName) {
   try {
-    ReadBlockOf(AFileName.isEmpty() ? kOwnExecutable : AFileName);
+    ReadBlockOf(AFileName.empty() ? OwnExecutablePath() : AFileName);
   } catch (...) {
     // An optional input: whatever went wrong, the wizard goes on unbranded.
   }
 }
 
-TInstallerCobranding::TInstallerCobranding(TEmpty) : FAboutLogo(&FAboutLogoBytes) {
-  FAboutLogo.open(QIODevice::ReadWrite);
+void TInstallerCobranding::ReadBlockOf(const std::string& AFileName) {
+  // Read from a copy, as the running file itself may be locked. The copy is
+  // written and read through the handle its exclusive creation returned:
+  // opened again by name, it could have been swapped for a link meanwhile.
+  TTempCopy copy;
+  if (!CopyFileInto(AFileName, copy.Stream())) return;
+  std::string body;
+  if (FindCobrandingBlock(copy.Stream(), body)) ParseCobrandingXml(body);
 }
 
-void TInstallerCobranding::ReadBlockOf(const QString& AFileName) {
-  // Read from a copy, as the running file itself may be locked on other
-  // systems. The copy is written and read through the descriptor its
-  // exclusive creation returned: opened again by name, it could have been
-  // swapped for a link in the meantime.
-  std::string copyPath;
-  TFileDescriptor descriptor(OpenUniqueTempFile("ins", ".tmp", copyPath, TempDirectory()));
-  const TTempFileRemover remover(copyPath);
-  if (!CopyFileToDescriptor(AFileName.toStdString(), descriptor.Get())) return;
-
-  QFile copy;
-  if (!copy.open(descriptor.Get(), QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return;
-  descriptor.Release();
-  QByteArray body;
-  if (FindCobrandingBlock(copy, body)) ParseCobrandingXml(body);
-}
-
-bool TInstallerCobranding::FindCobrandingBlock(QIODevice& ASource, QByteArray& ABody) {
-  const QByteArray marker = CobrandingMarker();
-  const qint64 markerSize = marker.size();
-  const qint64 fileSize = ASource.size();
-  qint64 closingStart = -1;
-  qint64 bodyStart = -1;
-  QByteArray piece;
+bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& ABody) {
+  const std::string marker = CobrandingMarker();
+  const auto markerSize = static_cast<std::int64_t>(marker.size());
+  const std::int64_t fileSize = ASource.Size();
+  std::int64_t closingStart = -1;
+  std::int64_t bodyStart = -1;
+  std::string piece;
 
   // Backwards, window by window (a piece of them per read): the block sits at
   // the end of a large file. Every "@" is checked against the whole marker,
   // last byte first, exactly as a walk through single windows would.
-  for (qint64 pieceEnd = fileSize; bodyStart < 0 && pieceEnd > 0; pieceEnd -= kPieceSize) {
-    const qint64 pieceBegin = std::max<qint64>(0, pieceEnd - kPieceSize);
+  for (std::int64_t pieceEnd = fileSize; bodyStart < 0 && pieceEnd > 0; pieceEnd -= kPieceSize) {
+    const std::int64_t pieceBegin = std::max<std::int64_t>(0, pieceEnd - kPieceSize);
     // A marker that begins in this piece may run into the next one.
-    const qint64 readEnd = std::min(fileSize, pieceEnd + markerSize - 1);
-    piece.resize(readEnd - pieceBegin);
-    if (!ASource.seek(pieceBegin) || ASource.read(piece.data(), piece.size()) != piece.size()) return false;
+    const std::int64_t readEnd = std::min(fileSize, pieceEnd + markerSize - 1);
+    piece.resize(static_cast<std::size_t>(readEnd - pieceBegin));
+    if (ASource.Seek(pieceBegin, TSeekOrigin::soBeginning) != pieceBegin ||
+        !ReadExactly(ASource, piece.data(), piece.size()))
+      return false;
 
-    const char* bytes = piece.constData();
-    for (qint64 end = pieceEnd - pieceBegin; end > 0;) {
-      const char* at = static_cast<const char*>(::memrchr(bytes, '@', static_cast<std::size_t>(end)));
-      if (!at) break;
-      const qint64 local = at - bytes;
+    const std::string_view bytes = piece;
+    for (std::size_t end = static_cast<std::size_t>(pieceEnd - pieceBegin); end > 0;) {
+      const std::size_t local = LastAtSign(bytes.data(), end);
+      if (local == std::string_view::npos) break;
       end = local;
-      if (local + markerSize > piece.size() ||
-          std::memcmp(at, marker.constData(), static_cast<std::size_t>(markerSize)) != 0)
-        continue;
+      if (bytes.compare(local, marker.size(), marker) != 0) continue;
       if (closingStart < 0) {
-        closingStart = pieceBegin + local;
+        closingStart = pieceBegin + static_cast<std::int64_t>(local);
       } else {
-        bodyStart = pieceBegin + local + markerSize;
+        bodyStart = pieceBegin + static_cast<std::int64_t>(local) + markerSize;
         break;
       }
     }
@@ -126,67 +136,66 @@ bool TInstallerCobranding::FindCobrandingBlock(QIODevice& ASource, QByteArray& A
 
   // Two overlapping markers enclose nothing.
   if (bodyStart < 0 || closingStart <= bodyStart) return false;
-  if (!ASource.seek(bodyStart)) return false;
-  ABody = ASource.read(closingStart - bodyStart);
-  return ABody.size() == closingStart - bodyStart;
+  std::string body(static_cast<std::size_t>(closingStart - bodyStart), '\0');
+  if (ASource.Seek(bodyStart, TSeekOrigin::soBeginning) != bodyStart || !ReadExactly(ASource, body.data(), body.size()))
+    return false;
+  ABody = std::move(body);
+  return true;
 }
 
-void TInstallerCobranding::ParseCobrandingXml(const QByteArray& ABody) {
+void TInstallerCobranding::ParseCobrandingXml(const std::string& ABody) {
+  try {
+    ReadFields(ABody);
+  } catch (...) {
+    // No reader installed, or one that failed: the block yields what it gave.
+  }
+}
+
+void TInstallerCobranding::ReadFields(const std::string& ABody) {
+  IXmlReaderFactory& factory = XmlReaderFactory();
   // A document that is not well-formed anywhere sets nothing, not even the
   // fields in front of the fault.
-  {
-    QXmlStreamReader check(ABody);
-    while (!check.atEnd()) check.readNext();
-    if (check.hasError()) return;
-  }
+  if (!factory.IsWellFormed(ABody)) return;
 
-  QXmlStreamReader xml(ABody);
-  if (!xml.readNextStartElement() || xml.qualifiedName() != QLatin1String("cobranding")) return;
+  const std::unique_ptr<IXmlReader> xml = factory.CreateReader(ABody);
+  if (!xml->ReadNextStartElement() || xml->Name() != "cobranding") return;
 
-  while (xml.readNextStartElement()) {
-    const QStringView name = xml.qualifiedName();
-    QString* field = nullptr;
-    if (name == QLatin1String("company_name"))
+  while (xml->ReadNextStartElement()) {
+    const std::string name = xml->Name();
+    std::string* field = nullptr;
+    if (name == "company_name")
       field = &FCompanyName;
-    else if (name == QLatin1String("cobrand_id"))
+    else if (name == "cobrand_id")
       field = &FCobranderId;
-    else if (name == QLatin1String("company_url"))
+    else if (name == "company_url")
       field = &FCompanyUrl;
 
     if (field) {
-      const QString value = ReadTextValue(xml);
-      if (xml.hasError()) return;
-      *field = value;
-    } else if (name == QLatin1String("files")) {
-      while (xml.readNextStartElement()) {
-        if (xml.qualifiedName() != QLatin1String("about_logo")) {
-          xml.skipCurrentElement();
+      std::string value;
+      if (!xml->ReadElementText(value)) return;
+      *field = std::move(value);
+    } else if (name == "files") {
+      while (xml->ReadNextStartElement()) {
+        if (xml->Name() != "about_logo") {
+          xml->SkipCurrentElement();
           continue;
         }
-        const QString base64 = ReadTextValue(xml);
-        if (xml.hasError()) return;
+        std::string base64;
+        if (!xml->ReadElementText(base64)) return;
         DecodeBase64ToStream(base64, FAboutLogo);
       }
-      if (xml.hasError()) return;
+      if (xml->HasError()) return;
     } else {
-      xml.skipCurrentElement();
+      xml->SkipCurrentElement();
     }
   }
 }
 
-void TInstallerCobranding::DecodeBase64ToStream(const QString& ABase64, QBuffer& ADestination) {
-  QByteArray alphabetOnly;
-  alphabetOnly.reserve(ABase64.size());
-  for (const QChar c : ABase64)
-    if (c.unicode() < 0x80 && IsBase64Char(static_cast<char>(c.unicode())))
-      alphabetOnly.append(static_cast<char>(c.unicode()));
-
+void TInstallerCobranding::DecodeBase64ToStream(const std::string& ABase64, TMemoryStream& ADestination) {
   // A second logo in one block replaces the first rather than overwriting part of it.
-  const QByteArray decoded = QByteArray::fromBase64(alphabetOnly);
-  ADestination.close();
-  ADestination.buffer() = decoded;
-  ADestination.open(QIODevice::ReadWrite);
-  ADestination.seek(0);
+  ADestination.Clear();
+  ADestination.Write(DecodeBase64(ABase64));
+  ADestination.Seek(0, TSeekOrigin::soBeginning);
 }
 
 TInstallerCobranding* GetInstallerCobranding() {

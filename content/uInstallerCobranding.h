@@ -2,48 +2,49 @@
 // temporary copy of the own executable, never raising. Main thread only.
 #pragma once
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QIODevice>
-#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "platform/Stream.h"
 
 class TInstallerCobranding {
  public:
   // Reads the block of AFileName (the own executable when empty).
-  explicit TInstallerCobranding(const QString& AFileName = QString());
+  explicit TInstallerCobranding(const std::string& AFileName = std::string());
   // An empty co-branding that reads no file: for filling from a body that
   // was found elsewhere (ParseCobrandingXml).
   struct TEmpty {};
-  explicit TInstallerCobranding(TEmpty);
+  explicit TInstallerCobranding(TEmpty) {}
   TInstallerCobranding(const TInstallerCobranding&) = delete;
   TInstallerCobranding& operator=(const TInstallerCobranding&) = delete;
 
-  bool IsExist() const { return !FCompanyName.isEmpty() && !FCobranderId.isEmpty(); }
-  QString CompanyName() const { return FCompanyName; }
-  QString CompanyUrl() const { return FCompanyUrl; }
-  QString CobranderId() const { return FCobranderId; }
+  bool IsExist() const { return !FCompanyName.empty() && !FCobranderId.empty(); }
+  const std::string& CompanyName() const { return FCompanyName; }
+  const std::string& CompanyUrl() const { return FCompanyUrl; }
+  const std::string& CobranderId() const { return FCobranderId; }
   // Decoded logo bytes; callers only read it and may move its position.
-  QBuffer& AboutLogo() { return FAboutLogo; }
+  TMemoryStream& AboutLogo() { return FAboutLogo; }
 
   // The body between the last two markers of ASource, read backwards in
-  // windows of 1,024 bytes; false (ABody untouched) when there is none.
-  static bool FindCobrandingBlock(QIODevice& ASource, QByteArray& ABody);
+  // windows of 1,024 bytes; false (ABody untouched) when there is none. The
+  // stream's failures pass through.
+  static bool FindCobrandingBlock(TStream& ASource, std::string& ABody);
   // How much of the file the search reads at once, counted from its end: a
   // marker or a body may straddle the border between two reads.
-  static constexpr qint64 SearchReadSize = 256 * 1024;
-  // Sets the fields a block's XML body names; a body that is not well-formed
-  // sets none. Never raises.
-  void ParseCobrandingXml(const QByteArray& ABody);
+  static constexpr std::int64_t SearchReadSize = 256 * 1024;
+  // Sets the fields a block's XML body names, through the installed XML
+  // reader; a body that is not well-formed sets none. Never raises.
+  void ParseCobrandingXml(const std::string& ABody);
 
  private:
-  void ReadBlockOf(const QString& AFileName);
-  void DecodeBase64ToStream(const QString& ABase64, QBuffer& ADestination);
+  void ReadBlockOf(const std::string& AFileName);
+  void ReadFields(const std::string& ABody);
+  void DecodeBase64ToStream(const std::string& ABase64, TMemoryStream& ADestination);
 
-  QString FCompanyUrl;
-  QString FCompanyName;
-  QByteArray FAboutLogoBytes;
-  QBuffer FAboutLogo;
-  QString FCobranderId;
+  std::string FCompanyUrl;
+  std::string FCompanyName;
+  TMemoryStream FAboutLogo;
+  std::string FCobranderId;
 };
 
 // The single co-branding of this process, read on the first call.
@@ -51,4 +52,4 @@ TInstallerCobranding* GetInstallerCobranding();
 
 // The 22 bytes that open and close a block. The program holds them once, so a
 // file without an appended block shows exactly one occurrence.
-QByteArray CobrandingMarker();
+std::string CobrandingMarker();

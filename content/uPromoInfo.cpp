@@ -1,24 +1,21 @@
 #include "content/uPromoInfo.h"
 
-#include <QFile>
-
 #include "platform/Exception.h"
 
-TPromoInfoItem::TPromoInfoItem(int APromoIndex) : TPromoInfoItem(APromoIndex, QStringLiteral(":/")) {}
-
-TPromoInfoItem::TPromoInfoItem(int APromoIndex, const QString& AResourcePrefix) : Index(APromoIndex) {
-  const QString name = QStringLiteral("PROMO_%1").arg(APromoIndex);
-  QFile resource(AResourcePrefix + name);
-  if (!resource.open(QIODevice::ReadOnly)) throw EResNotFound("Resource " + name.toStdString() + " not found");
+TPromoInfoItem::TPromoInfoItem(int APromoIndex, const TPromoSource& ASource) : Index(APromoIndex) {
+  const std::string name = "PROMO_" + std::to_string(APromoIndex);
+  const std::string bytes = ASource(name);
   // The banners are PNG files by contract; a picture in another format is as
-  // broken as a truncated one.
-  if (!ImageGraphic.loadFromData(resource.readAll(), "PNG"))
-    throw EInvalidGraphic("Resource " + name.toStdString() + " is not a valid PNG picture");
+  // broken as a truncated one, which is what the PNG decoder says of both.
+  try {
+    ImageGraphic = PictureDecoder().DecodePng(bytes);
+  } catch (const EInvalidGraphic&) {
+    throw EInvalidGraphic("Resource " + name + " is not a valid PNG picture");
+  }
 }
 
 void TPromoInfo::AddItems(int ACount) {
-  for (int i = 0; i < ACount; ++i)
-    fList.push_back(std::make_unique<TPromoInfoItem>(PromotionCount() + 1, fResourcePrefix));
+  for (int i = 0; i < ACount; ++i) fList.push_back(std::make_unique<TPromoInfoItem>(PromotionCount() + 1, fSource));
 }
 
 TPromoInfoItem* TPromoInfo::GetNextPromo() {

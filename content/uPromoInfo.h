@@ -2,31 +2,38 @@
 // Main thread only.
 #pragma once
 
-#include <QImage>
-#include <QString>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/Picture.h"
+#include "platform/Resources.h"
+
+// The bytes of a banner by its name ("PROMO_3"); raises EResNotFound when there
+// is none. The program's own resources unless a caller gives another source.
+using TPromoSource = std::function<std::string(const std::string& AName)>;
 
 class TPromoInfoItem {
  public:
-  // Loads the resource "PROMO_<APromoIndex>"; raises EResNotFound or
-  // EInvalidGraphic when it is missing or does not decode.
-  explicit TPromoInfoItem(int APromoIndex);
-  // Same, from "<AResourcePrefix>PROMO_<APromoIndex>" (a resource root such as
-  // ":/" or a folder path ending in '/').
-  TPromoInfoItem(int APromoIndex, const QString& AResourcePrefix);
-  // A copy of the picture for an image control; the item keeps its own.
-  QImage AssignPromo() const { return ImageGraphic; }
+  // Loads the resource "PROMO_<APromoIndex>" and decodes it with the installed
+  // picture decoder; raises EResNotFound or EInvalidGraphic when it is missing
+  // or is no PNG picture.
+  explicit TPromoInfoItem(int APromoIndex) : TPromoInfoItem(APromoIndex, &LoadResourceBytes) {}
+  // Same, from ASource.
+  TPromoInfoItem(int APromoIndex, const TPromoSource& ASource);
+  // The picture for an image control; the item keeps it too.
+  TPictureRef AssignPromo() const { return ImageGraphic; }
 
   int Index;
-  QImage ImageGraphic;
+  TPictureRef ImageGraphic;
 };
 
 class TPromoInfo {
  public:
-  TPromoInfo() = default;
-  // Banners come from "<AResourcePrefix>PROMO_<n>" instead of the built-in ":/".
-  explicit TPromoInfo(QString AResourcePrefix) : fResourcePrefix(std::move(AResourcePrefix)) {}
+  TPromoInfo() : fSource(&LoadResourceBytes) {}
+  // Banners come from ASource instead of the program's resources.
+  explicit TPromoInfo(TPromoSource ASource) : fSource(std::move(ASource)) {}
   // Appends ACount banners numbered on from the current count; a failing
   // picture stops with its error and keeps the banners before it.
   void AddItems(int ACount);
@@ -39,5 +46,5 @@ class TPromoInfo {
  private:
   TPromoInfoItem* GetPromoItem(int AIndex) const;
   std::vector<std::unique_ptr<TPromoInfoItem>> fList;
-  QString fResourcePrefix = QStringLiteral(":/");
+  TPromoSource fSource;
 };

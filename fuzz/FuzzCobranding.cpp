@@ -9,17 +9,18 @@
 //  odd:  what a reseller hands the co-branding tool (NUL-separated: the setup
 //        file, name, id, address, logo). Whatever the tool accepts and appends
 //        must read back as the very same values.
-#include <QBuffer>
 #include <algorithm>
 
+#include "content/IXmlReader.h"
 #include "content/uInstallerCobranding.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/Stream.h"
 #include "tools/cobrand/CobrandTool.h"
 
 namespace {
 
 QByteArray BodyBetweenLastTwoMarkers(const QByteArray& file, bool& found) {
-  const QByteArray marker = CobrandingMarker();
+  const QByteArray marker = QByteArray::fromStdString(CobrandingMarker());
   const qsizetype closing = file.lastIndexOf(marker);
   // A negative start would count from the end.
   const qsizetype opening = closing > 0 ? file.lastIndexOf(marker, closing - 1) : -1;
@@ -29,13 +30,17 @@ QByteArray BodyBetweenLastTwoMarkers(const QByteArray& file, bool& found) {
 }
 
 QByteArray Search(const QByteArray& file, bool& found) {
-  QByteArray copy = file;
-  QBuffer source(&copy);
-  source.open(QIODevice::ReadOnly);
-  QByteArray body = QByteArrayLiteral("untouched");
+  TMemoryStream source(file.toStdString());
+  std::string body = "untouched";
   found = TInstallerCobranding::FindCobrandingBlock(source, body);
   if (!found) FUZZ_CHECK(body == "untouched");
-  return body;
+  return QByteArray::fromStdString(body);
+}
+
+// The edition's reader, installed once for every input.
+void InstallReader() {
+  static const bool installed = (SetXmlReaderFactory(&NativeXmlReaderFactory()), true);
+  (void)installed;
 }
 
 void CheckSetupFile(const QByteArray& file) {
@@ -48,9 +53,9 @@ void CheckSetupFile(const QByteArray& file) {
   FUZZ_CHECK(body == expectedBody);
 
   TInstallerCobranding cobranding{TInstallerCobranding::TEmpty{}};
-  cobranding.ParseCobrandingXml(body);
+  cobranding.ParseCobrandingXml(body.toStdString());
   // Whoever shows the logo reads it from the start.
-  FUZZ_CHECK(cobranding.AboutLogo().pos() == 0);
+  FUZZ_CHECK(cobranding.AboutLogo().Position() == 0);
 }
 
 // The values XML 1.0 can carry so that a reader gives them back unchanged.
@@ -66,7 +71,7 @@ void CheckToolRoundTrip(const QByteArray& input) {
   const QString id = QString::fromUtf8(fields[2]);
   const QString url = QString::fromUtf8(fields[3]);
   const QByteArray& logo = fields[4];
-  const QByteArray marker = CobrandingMarker();
+  const QByteArray marker = QByteArray::fromStdString(CobrandingMarker());
   for (const QString& value : {name, id, url})
     if (!IsCarriable(value) || value.toUtf8().contains(marker)) return;
   const QByteArray body = cobrand::BuildCobrandingXml(name, id, url, logo);
@@ -76,12 +81,12 @@ void CheckToolRoundTrip(const QByteArray& input) {
   FUZZ_CHECK(Search(fields[0] + marker + body + marker, found) == body);
   FUZZ_CHECK(found);
   TInstallerCobranding cobranding{TInstallerCobranding::TEmpty{}};
-  cobranding.ParseCobrandingXml(body);
-  FUZZ_CHECK(cobranding.CompanyName() == name);
-  FUZZ_CHECK(cobranding.CobranderId() == id);
-  FUZZ_CHECK(cobranding.CompanyUrl() == url);
-  FUZZ_CHECK(cobranding.AboutLogo().data() == logo);
-  FUZZ_CHECK(cobranding.AboutLogo().pos() == 0);
+  cobranding.ParseCobrandingXml(body.toStdString());
+  FUZZ_CHECK(cobranding.CompanyName() == name.toStdString());
+  FUZZ_CHECK(cobranding.CobranderId() == id.toStdString());
+  FUZZ_CHECK(cobranding.CompanyUrl() == url.toStdString());
+  FUZZ_CHECK(cobranding.AboutLogo().Bytes() == logo.toStdString());
+  FUZZ_CHECK(cobranding.AboutLogo().Position() == 0);
 }
 
 QByteArray WithReadBorderAt(QByteArray file, qsizetype fromEnd) {
@@ -94,6 +99,7 @@ QByteArray WithReadBorderAt(QByteArray file, qsizetype fromEnd) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  InstallReader();
   const QByteArray rest = InputBytes(data + 1, size - 1);
   if (data[0] % 4 == 2)
     CheckSetupFile(WithReadBorderAt(rest, data[0] / 4));

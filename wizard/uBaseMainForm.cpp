@@ -163,9 +163,8 @@ void TfmBaseMainForm::LoadSkin() {
 void TfmBaseMainForm::LoadLogo(QLabel* AImage) {
   QPixmap picture;
   TInstallerCobranding* cobranding = GetInstallerCobranding();
-  QBuffer& logo = cobranding->AboutLogo();
-  if (logo.isOpen()) logo.seek(0);
-  if (cobranding->IsExist() && !logo.data().isEmpty()) picture.loadFromData(logo.data());
+  const std::string& logo = cobranding->AboutLogo().Bytes();
+  if (cobranding->IsExist() && !logo.empty()) picture.loadFromData(QByteArray::fromStdString(logo));
   // A logo that does not decode counts as none.
   if (picture.isNull()) picture = QPixmap::fromImage(WelcomePicture());
   AImage->setPixmap(picture);

@@ -16,6 +16,7 @@
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
 #include "transfer/uWinInetRequest.h"
+#include "ui/qt/QtPicture.h"
 #include "wizard/uBaseMainForm.h"
 #include "wizard/uDialogs.h"
 #include "wizard/uFormRules.h"
@@ -185,7 +186,7 @@ void TfmBaseMainForm::ShowNextPromo() {
     FillPromoInfo(FPromoInfo.get());
   }
   if (TPromoInfoItem* promo = FPromoInfo->GetNextPromo()) {
-    PromoImage->setPixmap(QPixmap::fromImage(promo->AssignPromo()));
+    PromoImage->setPixmap(QPixmap::fromImage(dynamic_cast<const TQtPicture&>(*promo->AssignPromo()).Image()));
     ShowTopPage(tsPromo);
   }
 }

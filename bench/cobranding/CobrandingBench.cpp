@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "content/IXmlReader.h"
 #include "content/uInstallerCobranding.h"
 
 extern char** environ;
@@ -61,6 +62,8 @@ const QByteArray kBody =
     "<company_url>https://partner.example/</company_url><files><about_logo>" +
     QByteArray(48 * 1024, '\x5a').toBase64() + "</about_logo></files></cobranding>";
 
+QByteArray Marker() { return QByteArray::fromStdString(CobrandingMarker()); }
+
 // An executable's stand-in: varied bytes, stray '@', the program's own copy
 // of the marker near the start and, when asked, a block at the end.
 bool WriteSetupFile(const QString& path, int sizeMiB, bool cobranded) {
@@ -70,10 +73,10 @@ bool WriteSetupFile(const QString& path, int sizeMiB, bool cobranded) {
   for (int i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 131 + i / 4093) % 251);
   for (int mib = 0; mib < sizeMiB; ++mib) {
     QByteArray piece = chunk;
-    if (mib == 0) piece.replace(4096, CobrandingMarker().size(), CobrandingMarker());
+    if (mib == 0) piece.replace(4096, Marker().size(), Marker());
     if (file.write(piece) != piece.size()) return false;
   }
-  if (cobranded && file.write(CobrandingMarker() + kBody + CobrandingMarker()) <= 0) return false;
+  if (cobranded && file.write(Marker() + kBody + Marker()) <= 0) return false;
   return file.flush();
 }
 
@@ -108,7 +111,7 @@ bool Compare(const TOptions& options, const char* what, const QString& source, c
       if ((turn == 0) == (i % 2 == 0)) {
         QElapsedTimer clock;
         clock.start();
-        const TInstallerCobranding reader(source);
+        const TInstallerCobranding reader(source.toStdString());
         read = clock.nsecsElapsed() / 1e6;
         if (reader.IsExist() != cobranded) {
           std::printf("%s: the reader found %s\n", what, cobranded ? "no block" : "a block");
@@ -136,6 +139,7 @@ bool Compare(const TOptions& options, const char* what, const QString& source, c
 
 int main(int argc, char** argv) {
   const TOptions options = ParseOptions(argc, argv);
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
   const QString dir = QDir(QString::fromStdString(options.Dir)).absolutePath();
   const QString tmp = dir + QStringLiteral("/tmp");
   if (!QDir().mkpath(tmp)) {

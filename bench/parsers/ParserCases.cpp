@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "analytics/uHitUrlEncoder.h"
+#include "content/IXmlReader.h"
 #include "content/uAdFragment.h"
 #include "content/uInstallerCobranding.h"
+#include "platform/Stream.h"
 #include "platform/posix/RegistryHive.h"
 #include "platform/posix/WindowSocket.h"
 #include "transfer/uCurlUrl.h"
@@ -30,22 +33,26 @@ constexpr qint64 KiB = 1024;
 // A setup file of the given size made of "@" only, served without holding it in
 // memory: every byte starts a candidate marker, and no block is there, so the
 // search reads the whole file.
-class TAtSignFile : public QIODevice {
+class TAtSignFile : public TStream {
  public:
-  explicit TAtSignFile(qint64 size) : FSize(size) { open(QIODevice::ReadOnly); }
-  bool isSequential() const override { return false; }
-  qint64 size() const override { return FSize; }
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    const qint64 n = std::min(maxSize, FSize - pos());
-    std::memset(data, '@', static_cast<std::size_t>(std::max<qint64>(n, 0)));
+  explicit TAtSignFile(std::int64_t size) : FSize(size) {}
+  std::size_t Read(void* buffer, std::size_t count) override {
+    const auto n =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(FSize - FPosition, 0, static_cast<std::int64_t>(count)));
+    std::memset(buffer, '@', n);
+    FPosition += static_cast<std::int64_t>(n);
     return n;
   }
-  qint64 writeData(const char*, qint64) override { return -1; }
+  void Write(const void*, std::size_t) override {}
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    FPosition = offset + (origin == TSeekOrigin::soCurrent ? FPosition : origin == TSeekOrigin::soEnd ? FSize : 0);
+    return FPosition;
+  }
+  std::int64_t Size() override { return FSize; }
 
  private:
-  qint64 FSize;
+  std::int64_t FSize;
+  std::int64_t FPosition = 0;
 };
 
 QString Repeat(const QString& piece, qint64 totalChars) {
@@ -62,7 +69,7 @@ TParserCase CobrandingSearch() {
   return {"co-branding block search", "a 4 MiB setup file of '@' without a block", [](int scale) {
             auto file = std::make_shared<TAtSignFile>(4 * KiB * KiB * scale);
             return [file] {
-              QByteArray body;
+              std::string body;
               return !TInstallerCobranding::FindCobrandingBlock(*file, body);
             };
           }};
@@ -78,10 +85,10 @@ TParserCase CobrandingXml() {
                 "<?xml version=\"1.0\"?><cobranding><company_name>Partner</company_name>"
                 "<cobrand_id>P-1</cobrand_id><files><about_logo>" +
                 base64 + "</about_logo></files></cobranding>";
-            return [body, size = logo.size()] {
+            return [body = body.toStdString(), size = logo.size()] {
               TInstallerCobranding cobranding{TInstallerCobranding::TEmpty{}};
               cobranding.ParseCobrandingXml(body);
-              return cobranding.AboutLogo().size() == size;
+              return cobranding.AboutLogo().Size() == size;
             };
           }};
 }
@@ -97,7 +104,7 @@ TParserCase AdFragment() {
             nearCopy.back() = QLatin1Char('b');
             const QString html = "<a href='https://partner.example/'>" + Repeat(nearCopy, size) + "<img src='" +
                                  address + "'></a><img src='beacon?a&amp;b'>";
-            return [html] { return ParseAdFragment(html).ViewDummyImgUrl == QStringLiteral("beacon?a&b"); };
+            return [html = html.toStdString()] { return ParseAdFragment(html).ViewDummyImgUrl == "beacon?a&b"; };
           }};
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/parsers/ParserCases.h"
+#include "content/IXmlReader.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ double SecondsPerParse(const std::function<bool()>& parse, double budget) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
   const double budget = argc > 1 ? std::max(0.05, std::atof(argv[1])) : 0.3;
   std::printf("%-28s %-56s %11s %11s %11s %9s %9s\n", "parser", "largest realistic input (1x)", "1x (us)", "10x (us)",
               "100x (us)", "100x/1x", "100x/10x");

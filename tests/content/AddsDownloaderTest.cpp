@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "content/uAdFragment.h"
 #include "content/uAddDownloadThread.h"
 #include "content/uAddsDownloader.h"
 #include "fixtures/TestServer.h"
@@ -361,22 +360,6 @@ TEST(AddsList, GetNextAddWalksToTheEndUntilReset) {
   EXPECT_FALSE(downloader.GetNextAdd(got));
 }
 
-TEST(AddsText, ExtractBetween) {
-  const struct {
-    QString text, start, end, expected;
-  } cases[] = {
-      {"<a href=''>", "<a href='", "'", ""},        // end marker right behind the start marker
-      {"no link here", "<a href='", "'", ""},       // no start marker
-      {"<a href='http://x", "<a href='", "'", ""},  // no end marker
-      {"x<img src='p.png' /><img src='q.png'", "<img src='", "'", "p.png"},
-      {"'late' <a href='u'", "<a href='", "'", "u"},  // the end is looked for behind the start only
-      {"key=value", "key=", "", "value"},             // empty end marker: to the end
-      {"<A HREF='u'>", "<a href='", "'", ""},         // case-sensitive
-      {"abc", "", "c", "ab"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected) << c.text.toStdString();
-}
-
 TEST(AddsText, StampCountsLocalWallClockSeconds) {
   const auto utcSecs = [](QDate d, QTime t) { return QDateTime(d, t, Qt::UTC).toSecsSinceEpoch(); };
   const struct {
@@ -396,42 +379,6 @@ TEST(AddsText, StampCountsLocalWallClockSeconds) {
 
   const QDateTime now = QDateTime::currentDateTime();
   EXPECT_EQ(AdRequestStamp(now), now.toSecsSinceEpoch() + now.offsetFromUtc());
-}
-
-}  // namespace
-
-namespace {
-
-TEST(AddsText, FragmentAddresses) {
-  const struct {
-    QString html, url, picture, view;
-  } cases[] = {
-      {"<a href='http://t/?a=1&amp;b=2'><img src='http://p/1.png' /></a><img src='http://v/?x=1&amp;y=2&amp;z=3'>",
-       "http://t/?a=1&amp;b=2", "http://p/1.png", "http://v/?x=1&y=2&z=3"},
-      {"<img src='only.png'>", "", "only.png", ""},
-      {"", "", "", ""},
-      // no picture: the beacon is looked for in the whole text
-      {"<a href='t'><img src=''><img src='v'>", "t", "", ""},
-      // the picture's address occurs first in the link, so the beacon search
-      // starts behind the link and finds the picture's own tag
-      {"<a href='p.png'><img src='p.png'><img src='v.png'>", "p.png", "p.png", "p.png"},
-  };
-  for (const auto& c : cases) {
-    const TAdFragment fragment = ParseAdFragment(c.html);
-    EXPECT_EQ(fragment.Url, c.url) << c.html.toStdString();
-    EXPECT_EQ(fragment.PictureUrl, c.picture) << c.html.toStdString();
-    EXPECT_EQ(fragment.ViewDummyImgUrl, c.view) << c.html.toStdString();
-  }
-}
-
-TEST(AddsText, FindFirstAgreesWithANaiveSearch) {
-  const QString texts[] = {"", "a", "aaaa", "abababac", "aabaabaaab", "xyzxyzxyq"};
-  const QString needles[] = {"", "a", "aa", "abac", "aab", "aabaaab", "xyq", "zz"};
-  for (const QString& text : texts)
-    for (const QString& needle : needles)
-      for (qsizetype from = 0; from <= text.size() + 1; ++from)
-        EXPECT_EQ(FindFirst(text, needle, from), from > text.size() ? -1 : text.indexOf(needle, from))
-            << text.toStdString() << " / " << needle.toStdString() << " from " << from;
 }
 
 }  // namespace

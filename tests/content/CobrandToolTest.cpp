@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -34,7 +35,7 @@ QByteArray PngLogo() {
 
 // The body between the last two markers of a file.
 QByteArray LastBody(const QByteArray& file) {
-  const QByteArray m = CobrandingMarker();
+  const QByteArray m = QByteArray::fromStdString(CobrandingMarker());
   const qsizetype closing = file.lastIndexOf(m);
   const qsizetype opening = file.lastIndexOf(m, closing - 1);
   return file.mid(opening + m.size(), closing - opening - m.size());
@@ -70,13 +71,13 @@ TEST_F(CobrandTool, StampedCopyReadsBackThroughTheWizardsReader) {
   EXPECT_TRUE(stamped.startsWith(Image()));
   EXPECT_EQ(QFileInfo(FOut).permissions(), QFileInfo(FSetup).permissions());
 
-  TInstallerCobranding read(FOut);
+  TInstallerCobranding read(FOut.toStdString());
   EXPECT_TRUE(read.IsExist());
-  EXPECT_EQ(read.CompanyName(), name);
-  EXPECT_EQ(read.CobranderId(), QStringLiteral("A-42"));
-  EXPECT_EQ(read.CompanyUrl(), QStringLiteral("https://acme.example/?a=1&b=2"));
-  EXPECT_EQ(read.AboutLogo().data(), PngLogo());
-  EXPECT_FALSE(QImage::fromData(read.AboutLogo().data()).isNull());
+  EXPECT_EQ(read.CompanyName(), name.toStdString());
+  EXPECT_EQ(read.CobranderId(), "A-42");
+  EXPECT_EQ(read.CompanyUrl(), "https://acme.example/?a=1&b=2");
+  EXPECT_EQ(read.AboutLogo().Bytes(), PngLogo().toStdString());
+  EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(read.AboutLogo().Bytes())).isNull());
 
   // Well-formed UTF-8 with its declaration; the logo in CR LF lines of 76.
   const QByteArray body = LastBody(stamped);
@@ -130,7 +131,7 @@ TEST_F(CobrandTool, ShowPrintsWhatTheWizardWouldRead) {
 
 TEST_F(CobrandTool, RefusesWhatWouldBreakTheBlockOrTheInput) {
   const QByteArray setupBefore = ReadAll(FSetup);
-  const QString marker = QString::fromLatin1(CobrandingMarker());
+  const QString marker = QString::fromStdString(CobrandingMarker());
   const QString link = WorkDir() + QStringLiteral("/link-to-setup");
   ASSERT_TRUE(QFile::link(FSetup, link));
   const QString notPicture = Write("not a picture", QStringLiteral("logo.txt"));

@@ -39,11 +39,12 @@ class CobrandingFixture : public ::testing::Test {
   static QByteArray Image(int size = 5000) {
     QByteArray image;
     for (int i = 0; image.size() < size; ++i) image.append(static_cast<char>((i * 131 + 7) % 251));
-    image.replace(1200, CobrandingMarker().size(), CobrandingMarker());
+    image.replace(1200, Marker().size(), Marker());
     return image;
   }
 
-  static QByteArray Block(const QByteArray& body) { return CobrandingMarker() + body + CobrandingMarker(); }
+  static QByteArray Marker() { return QByteArray::fromStdString(CobrandingMarker()); }
+  static QByteArray Block(const QByteArray& body) { return Marker() + body + Marker(); }
 
   QString Write(const QByteArray& content, const QString& name = QStringLiteral("setup.bin")) {
     const QString path = FWork.path() + QLatin1Char('/') + name;
@@ -54,7 +55,7 @@ class CobrandingFixture : public ::testing::Test {
   }
 
   std::unique_ptr<TInstallerCobranding> Read(const QByteArray& content) {
-    return std::make_unique<TInstallerCobranding>(Write(content));
+    return std::make_unique<TInstallerCobranding>(Write(content).toStdString());
   }
 
   QString TempDir() const { return FTempDir; }

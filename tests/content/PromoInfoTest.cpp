@@ -1,45 +1,66 @@
+// The banner list's rules over banners in memory and a decoder that takes
+// "PNG <width>" for a picture: numbering, turns, and what a missing or broken
+// banner does. Natively and under Wine.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QTemporaryDir>
-#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "content/uPromoInfo.h"
 #include "platform/Exception.h"
 
 namespace {
 
-// A folder of banners "PROMO_1".."PROMO_<count>", each a distinct colour.
-class PromoFolder {
+class TFakePicture final : public TPicture {
  public:
-  explicit PromoFolder(int count) {
-    for (int i = 1; i <= count; ++i) {
-      QImage picture(500, 175, QImage::Format_ARGB32);
-      picture.fill(QColor::fromHsv((i * 35) % 360, 200, 200));
-      picture.save(Path(i), "PNG");
-    }
-  }
-  QString Prefix() const { return FDir.path() + QLatin1Char('/'); }
-  QString Path(int index) const { return Prefix() + QStringLiteral("PROMO_%1").arg(index); }
+  explicit TFakePicture(int AWidth) : FWidth(AWidth) {}
+  int Width() const override { return FWidth; }
+  int Height() const override { return 175; }
 
  private:
-  QTemporaryDir FDir;
+  int FWidth;
 };
 
-std::vector<int> NextIndexes(TPromoInfo& list, int calls) {
-  std::vector<int> indexes;
-  for (int i = 0; i < calls; ++i) {
-    TPromoInfoItem* item = list.GetNextPromo();
-    indexes.push_back(item ? item->Index : 0);
+class TFakeDecoder final : public IPictureDecoder {
+ public:
+  TPictureRef DecodePng(const std::string& ABytes) override {
+    if (ABytes.rfind("PNG ", 0) != 0) throw EInvalidGraphic("not a picture");
+    return std::make_shared<TFakePicture>(std::stoi(ABytes.substr(4)));
   }
-  return indexes;
-}
+};
 
-TEST(PromoInfo, EmptyListHandsOutNothingAndRestsAtZero) {
-  TPromoInfo list;
+// Banners "PROMO_1".."PROMO_<count>", the n-th one 100 + n wide.
+class PromoInfo : public ::testing::Test {
+ protected:
+  void SetUp() override { FPrevious = SetPictureDecoder(&FDecoder); }
+  void TearDown() override { SetPictureDecoder(FPrevious); }
+
+  TPromoSource Banners(int count, std::map<int, std::string> replaced = {}) {
+    return [count, replaced](const std::string& name) -> std::string {
+      const int index = std::stoi(name.substr(name.find('_') + 1));
+      if (name.rfind("PROMO_", 0) != 0 || index < 1 || index > count) throw EResNotFound("Resource " + name);
+      const auto found = replaced.find(index);
+      return found != replaced.end() ? found->second : "PNG " + std::to_string(100 + index);
+    };
+  }
+
+  static std::vector<int> NextIndexes(TPromoInfo& list, int calls) {
+    std::vector<int> indexes;
+    for (int i = 0; i < calls; ++i) {
+      TPromoInfoItem* item = list.GetNextPromo();
+      indexes.push_back(item ? item->Index : 0);
+    }
+    return indexes;
+  }
+
+ private:
+  TFakeDecoder FDecoder;
+  IPictureDecoder* FPrevious = nullptr;
+};
+
+TEST_F(PromoInfo, EmptyListHandsOutNothingAndRestsAtZero) {
+  TPromoInfo list(Banners(0));
   EXPECT_EQ(list.PromotionCount(), 0);
   EXPECT_EQ(list.LastPromoIndex, -1);
   EXPECT_EQ(list.GetNextPromo(), nullptr);
@@ -48,38 +69,33 @@ TEST(PromoInfo, EmptyListHandsOutNothingAndRestsAtZero) {
   EXPECT_EQ(list.LastPromoIndex, 0);
 }
 
-TEST(PromoInfo, OneItemIsHandedOutEveryTime) {
-  PromoFolder folder(1);
-  TPromoInfo list(folder.Prefix());
+TEST_F(PromoInfo, OneItemIsHandedOutEveryTime) {
+  TPromoInfo list(Banners(1));
   list.AddItems(1);
   EXPECT_EQ(NextIndexes(list, 3), (std::vector<int>{1, 1, 1}));
 }
 
-TEST(PromoInfo, TenItemsCycleAndPicturesStayDecoded) {
-  PromoFolder folder(10);
-  TPromoInfo list(folder.Prefix());
+TEST_F(PromoInfo, TenItemsCycleWithTheirOwnPictures) {
+  TPromoInfo list(Banners(10));
   list.AddItems(10);
   ASSERT_EQ(list.PromotionCount(), 10);
-  // The pictures are decoded once: the files are no longer needed.
-  for (int i = 1; i <= 10; ++i) QFile::remove(folder.Path(i));
-
   EXPECT_EQ(NextIndexes(list, 11), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}));
   TPromoInfoItem* second = list.GetNextPromo();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Index, 2);
-  const QImage shown = second->AssignPromo();
-  EXPECT_EQ(shown.size(), QSize(500, 175));
-  EXPECT_EQ(shown.pixelColor(10, 10).rgb(), QColor::fromHsv(70, 200, 200).rgb());
+  const TPictureRef shown = second->AssignPromo();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Width(), 102);
+  EXPECT_EQ(shown, second->ImageGraphic) << "decoded once, handed out as it is";
 }
 
-TEST(PromoInfo, CallerSetIndexContinuesAfterThatPosition) {
-  PromoFolder folder(10);
-  TPromoInfo list(folder.Prefix());
+TEST_F(PromoInfo, CallerSetIndexContinuesAfterThatPosition) {
+  TPromoInfo list(Banners(10));
   list.AddItems(10);
   const struct {
     int setTo;
     int expectedIndex;
-  } cases[] = {{0, 2}, {9, 1}, {4, 6}, {-1, 1}};
+  } cases[] = {{0, 2}, {9, 1}, {4, 6}, {-1, 1}, {25, 1}};
   for (const auto& c : cases) {
     list.LastPromoIndex = c.setTo;
     TPromoInfoItem* item = list.GetNextPromo();
@@ -88,9 +104,8 @@ TEST(PromoInfo, CallerSetIndexContinuesAfterThatPosition) {
   }
 }
 
-TEST(PromoInfo, FurtherAddItemsGoOnNumbering) {
-  PromoFolder folder(3);
-  TPromoInfo list(folder.Prefix());
+TEST_F(PromoInfo, FurtherAddItemsGoOnNumbering) {
+  TPromoInfo list(Banners(3));
   list.AddItems(0);
   list.AddItems(-2);
   EXPECT_EQ(list.PromotionCount(), 0);
@@ -99,50 +114,20 @@ TEST(PromoInfo, FurtherAddItemsGoOnNumbering) {
   EXPECT_EQ(NextIndexes(list, 3), (std::vector<int>{1, 2, 3}));
 }
 
-TEST(PromoInfo, BadPictureStopsAddItemsAndKeepsTheItemsBefore) {
-  PromoFolder folder(2);
-  {
-    TPromoInfo list(folder.Prefix());
-    EXPECT_THROW(list.AddItems(5), EResNotFound);
-    EXPECT_EQ(list.PromotionCount(), 2);
-  }
+TEST_F(PromoInfo, AMissingOrBrokenBannerStopsAddItemsAndKeepsTheItemsBefore) {
+  TPromoInfo missing(Banners(2));
+  EXPECT_THROW(missing.AddItems(5), EResNotFound);
+  EXPECT_EQ(missing.PromotionCount(), 2);
 
-  // A truncated PNG and a picture of another format are equally unusable.
-  QImage bmp(4, 4, QImage::Format_RGB32);
-  bmp.fill(Qt::red);
-  const std::function<void(const QString&)> breakers[] = {
-      [](const QString& path) {
-        QFile png(path);
-        ASSERT_TRUE(png.open(QIODevice::ReadWrite));
-        png.resize(40);
-      },
-      [&bmp](const QString& path) {
-        QFile::remove(path);
-        ASSERT_TRUE(bmp.save(path, "BMP"));
-      },
-  };
-  for (const auto& breakPicture : breakers) {
-    PromoFolder broken(3);
-    breakPicture(broken.Path(2));
-    TPromoInfo list(broken.Prefix());
-    EXPECT_THROW(list.AddItems(3), EInvalidGraphic);
-    ASSERT_EQ(list.PromotionCount(), 1);
-    EXPECT_EQ(list.GetNextPromo()->Index, 1);
+  TPromoInfo broken(Banners(3, {{2, "GIF89a"}}));
+  try {
+    broken.AddItems(3);
+    ADD_FAILURE() << "a broken banner was taken";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Resource PROMO_2 is not a valid PNG picture");
   }
+  ASSERT_EQ(broken.PromotionCount(), 1);
+  EXPECT_EQ(broken.GetNextPromo()->Index, 1);
 }
-
-#ifdef TW_HAVE_RESOURCES
-TEST(PromoInfo, BuiltInBannersAreTenPicturesOfTheBannerSize) {
-  TPromoInfo list;
-  ASSERT_NO_THROW(list.AddItems(10));
-  for (int i = 1; i <= 10; ++i) {
-    TPromoInfoItem* item = list.GetNextPromo();
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->Index, i);
-    EXPECT_EQ(item->ImageGraphic.size(), QSize(500, 175)) << "PROMO_" << i;
-  }
-  EXPECT_THROW(list.AddItems(1), EResNotFound);
-}
-#endif
 
 }  // namespace

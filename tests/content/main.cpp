@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content/IXmlReader.h"
 #include "content/uInstallerCobranding.h"
 
 int main(int argc, char** argv) {
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
   if (argc == 2 && std::strcmp(argv[1], "--print-own-cobranding") == 0) {
     TInstallerCobranding* own = GetInstallerCobranding();
-    std::printf("%d|%s|%s|%s|%lld\n", own->IsExist() ? 1 : 0, own->CompanyName().toUtf8().constData(),
-                own->CobranderId().toUtf8().constData(), own->CompanyUrl().toUtf8().constData(),
-                static_cast<long long>(own->AboutLogo().size()));
+    std::printf("%d|%s|%s|%s|%lld\n", own->IsExist() ? 1 : 0, own->CompanyName().c_str(), own->CobranderId().c_str(),
+                own->CompanyUrl().c_str(), static_cast<long long>(own->AboutLogo().Size()));
     return 0;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,6 +14,7 @@
 #include "content/uPromoInfo.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/TCancelButton.h"
+#include "ui/qt/QtPicture.h"
 
 namespace {
 
@@ -107,8 +108,9 @@ TEST_F(WizardTest, BuiltInBannersTurnInOrderAndALaterRunGoesOnWithTheSecond) {
   std::vector<QImage> banners;
   // Through a pixmap, as the image control holds it.
   for (int i = 1; i <= 10; ++i)
-    banners.push_back(
-        QPixmap::fromImage(TPromoInfoItem(i).AssignPromo()).toImage().convertToFormat(QImage::Format_ARGB32));
+    banners.push_back(QPixmap::fromImage(dynamic_cast<const TQtPicture&>(*TPromoInfoItem(i).AssignPromo()).Image())
+                          .toImage()
+                          .convertToFormat(QImage::Format_ARGB32));
 
   for (int turn = 0; turn < 11; ++turn) {
     SCOPED_TRACE(turn);

@@ -9,7 +9,9 @@
 
 #include "WizardFixture.h"
 #include "analytics/curl/uAnalyticsHttpClient.h"
+#include "content/IXmlReader.h"
 #include "ui/qt/QtApplication.h"
+#include "ui/qt/QtPictureDecoder.h"
 
 namespace {
 
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
   TQtApplication::setQuitOnLastWindowClosed(false);
   // As the program does: a real tracker (the collector test makes one) posts through libcurl.
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
+  // The edition's reader and decoder, installed as the program installs them.
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
+  TQtPictureDecoder pictureDecoder;
+  SetPictureDecoder(&pictureDecoder);
   // Before any form exists, so no real tracker is ever made.
   auto tracker = std::make_unique<TRecordingTracker>();
   gTracker = tracker.get();

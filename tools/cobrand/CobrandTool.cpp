@@ -77,7 +77,7 @@ int Stamp(const QStringList& args, QTextStream& out, QTextStream& err) {
   const QString url = options.value("--url");
   const QString logoPath = options.value("--logo");
 
-  const QByteArray marker = CobrandingMarker();
+  const QByteArray marker = QByteArray::fromStdString(CobrandingMarker());
   for (const auto& [label, value] : {std::pair{"--name", name}, std::pair{"--id", id}, std::pair{"--url", url}}) {
     if (!IsCarriable(value)) {
       err << "cobrand: " << label << " holds a control character or an invalid character\n";
@@ -123,7 +123,7 @@ int Stamp(const QStringList& args, QTextStream& out, QTextStream& err) {
     return kExitUsage;
   }
 
-  const bool replacesBlock = TInstallerCobranding(inPath).IsExist();
+  const bool replacesBlock = TInstallerCobranding(inPath.toStdString()).IsExist();
 
   QSaveFile output(outPath);
   if (!output.open(QIODevice::WriteOnly)) {
@@ -159,12 +159,12 @@ int Show(const QStringList& args, QTextStream& out, QTextStream& err) {
   }
   file.close();
 
-  TInstallerCobranding cobranding(path);
+  TInstallerCobranding cobranding(path.toStdString());
   out << "co-branded: " << (cobranding.IsExist() ? "yes" : "no") << "\n";
-  out << "company_name: " << cobranding.CompanyName() << "\n";
-  out << "cobrand_id: " << cobranding.CobranderId() << "\n";
-  out << "company_url: " << cobranding.CompanyUrl() << "\n";
-  out << "about_logo: " << cobranding.AboutLogo().size() << " bytes\n";
+  out << "company_name: " << QString::fromStdString(cobranding.CompanyName()) << "\n";
+  out << "cobrand_id: " << QString::fromStdString(cobranding.CobranderId()) << "\n";
+  out << "company_url: " << QString::fromStdString(cobranding.CompanyUrl()) << "\n";
+  out << "about_logo: " << cobranding.AboutLogo().Size() << " bytes\n";
   return kExitOk;
 }
 
