@@ -192,6 +192,74 @@ TEST(WinInetTransport, ACloseFromAnotherThreadEndsABlockedRun) {
   EXPECT_THROW(run->StatusCode(), TRaised);
 }
 
+TEST(WinInetTransport, ACloseFromAnotherThreadEndsARunWaitingForTheRestOfTheBody) {
+  // A server that announces 100000 bytes, sends 1000 and holds the connection
+  // open: the read can only end by the close.
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  std::mutex lock;
+  std::condition_variable changed;
+  bool sent = false, released = false, serverGaveUp = false;
+  std::thread server([&] {
+    const SOCKET client = accept(listener, nullptr, nullptr);
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const int got = recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'x');
+    send(client, reply.data(), static_cast<int>(reply.size()), 0);
+    std::unique_lock<std::mutex> guard(lock);
+    sent = true;
+    changed.notify_all();
+    // The hang guard: the test releases the server long before this.
+    serverGaveUp = !changed.wait_for(guard, std::chrono::seconds(60), [&] { return released; });
+    closesocket(client);
+  });
+
+  TWinInetTransport transport;
+  const auto run = transport.NewRun();
+  TTransportTimeouts patient;
+  patient.ConnectMilliseconds = patient.SendMilliseconds = patient.ReceiveMilliseconds = 120000;
+  run->Open(Target(ntohs(address.sin_port), "/"), patient);
+  run->Send({});
+  EXPECT_EQ(run->StatusCode(), 200);
+  bool failed = false;
+  std::thread closer([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait_for(guard, std::chrono::seconds(60), [&] { return sent; });
+    guard.unlock();
+    run->Close();
+  });
+  try {
+    char buffer[16384];
+    while (run->Read(buffer, sizeof buffer) > 0) {
+    }
+  } catch (const TRaised&) {
+    failed = true;
+  }
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    released = true;
+  }
+  changed.notify_all();
+  closer.join();
+  server.join();
+  closesocket(listener);
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(serverGaveUp) << "the read waited for the server instead of ending at the close";
+}
+
 TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {
   // WinInet keeps a login per server for the process: each case has its own.
   LoopbackServer server, other;

@@ -16,6 +16,7 @@
 
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
+#include "transfer/ReadAhead.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class TBlockingCalls {
     std::string Text;  // the error's text, made on the thread that failed
     DWORD Read = 0;
   };
-  using TCall = std::function<TOutcome(std::vector<char>& ABuffer)>;
+  using TCall = std::function<TOutcome()>;
 
   TBlockingCalls() : FState(std::make_shared<TState>()) { std::thread(&TBlockingCalls::Serve, FState).detach(); }
   ~TBlockingCalls() {
@@ -52,9 +53,8 @@ class TBlockingCalls {
     FState->Changed.notify_all();
   }
 
-  // The outcome of ACall, or nothing when the run was closed first. ACopy
-  // takes the bytes a read left in the shared buffer, while they are safe.
-  std::optional<TOutcome> Run(TCall ACall, char* ACopy = nullptr) {
+  // The outcome of ACall, or nothing when the run was closed first.
+  std::optional<TOutcome> Run(TCall ACall) {
     std::unique_lock<std::mutex> guard(FState->Lock);
     if (FState->Closed || FState->Busy) return std::nullopt;
     FState->Call = std::move(ACall);
@@ -63,7 +63,6 @@ class TBlockingCalls {
     FState->Changed.notify_all();
     FState->Changed.wait(guard, [&] { return FState->Done || FState->Closed; });
     if (!FState->Done) return std::nullopt;
-    if (ACopy && FState->Outcome.Ok) std::copy_n(FState->Buffer.data(), FState->Outcome.Read, ACopy);
     return FState->Outcome;
   }
 
@@ -73,15 +72,12 @@ class TBlockingCalls {
     FState->Changed.notify_all();
   }
 
-  std::vector<char>& Buffer() { return FState->Buffer; }
-
  private:
   struct TState {
     std::mutex Lock;
     std::condition_variable Changed;
     TCall Call;
     TOutcome Outcome;
-    std::vector<char> Buffer;
     bool Busy = false, Done = false, Closed = false, Quit = false;
   };
 
@@ -92,11 +88,9 @@ class TBlockingCalls {
       if (!AState->Call) return;
       TCall call = std::move(AState->Call);
       AState->Call = nullptr;
-      std::vector<char> buffer = std::move(AState->Buffer);
       guard.unlock();
-      TOutcome outcome = call(buffer);
+      TOutcome outcome = call();
       guard.lock();
-      AState->Buffer = std::move(buffer);
       AState->Outcome = std::move(outcome);
       AState->Done = true;
       AState->Busy = false;
@@ -159,7 +153,7 @@ class TWinInetRun : public IHttpRun {
     const DWORD size = static_cast<DWORD>(ABody.size());
     // The body is copied, since an abandoned send may outlive the caller's.
     auto owned = std::make_shared<std::string>(ABody);
-    Finish(FCalls.Run([request, owned, size](std::vector<char>&) {
+    Finish(FCalls.Run([request, owned, size] {
       void* data = owned->empty() ? nullptr : owned->data();
       return CallOutcome(HttpSendRequestW(request, nullptr, 0, data, size), 0);
     }));
@@ -217,22 +211,32 @@ class TWinInetRun : public IHttpRun {
   }
 
   std::size_t Read(char* ABuffer, std::size_t ASize) override {
-    HINTERNET request = Request();
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(ASize, std::numeric_limits<DWORD>::max()));
-    const TBlockingCalls::TOutcome outcome = Finish(FCalls.Run(
-        [request, wanted](std::vector<char>& ABuffer) {
-          if (ABuffer.size() < wanted) ABuffer.resize(wanted);
-          DWORD read = 0;
-          const BOOL ok = InternetReadFile(request, ABuffer.data(), wanted, &read);
-          return CallOutcome(ok, read);
-        },
-        ABuffer));
-    return outcome.Read;
+    if (!FBody.Started()) {
+      HINTERNET request = Request();
+      FBody.Start([request](char* APiece, std::size_t APieceSize) {
+        DWORD read = 0;
+        const BOOL ok = InternetReadFile(request, APiece, static_cast<DWORD>(APieceSize), &read);
+        const TBlockingCalls::TOutcome outcome = CallOutcome(ok, read);
+        return TReadAhead::TPiece{outcome.Ok, outcome.Error, outcome.Text, outcome.Read};
+      });
+    }
+    const std::optional<TReadAhead::TPiece> piece = FBody.Read(ABuffer, ASize);
+    if (!piece) {
+      FClosed = true;
+      FailWith(0);
+    }
+    if (!piece->Ok) {
+      FLastError = piece->Error;
+      if (piece->Error == 0) FailWith(0);
+      RaiseWinInetError(static_cast<std::int32_t>(piece->Error), piece->Text);
+    }
+    return piece->Read;
   }
 
   void Close() override {
     FClosed = true;
     FCalls.Close();
+    FBody.Close();
     // Short time-outs first: a call blocked on the handle gives up at once
     // where closing alone would leave it waiting.
     if (HINTERNET request = FRequest.exchange(nullptr)) {
@@ -287,6 +291,8 @@ class TWinInetRun : public IHttpRun {
   std::atomic<bool> FClosed{false};
   DWORD FLastError = 0;
   TBlockingCalls FCalls;
+  // The body: 16 KiB reads, as the request makes them, at most 1 MiB ahead.
+  TReadAhead FBody{16384, 1 << 20};
 };
 
 }  // namespace
