@@ -4,6 +4,7 @@
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
+#include "transfer/curl/TCurlTransport.h"
 #include "wizard/uApplication.h"
 #include "wizard/uCredentialsDialog.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   TApplication::RegisterFormFonts();
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
+  InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();

@@ -19,7 +19,8 @@
 #include "fixtures/FullBacklogListener.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
-#include "transfer/uHostResolver.h"
+#include "transfer/curl/TCurlTransport.h"
+#include "transfer/curl/uHostResolver.h"
 #include "transfer/uWinInetRequest.h"
 
 using Clock = std::chrono::steady_clock;
@@ -85,6 +86,7 @@ void Report(const char* phase, std::vector<double> samples, double heldMs) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  InstallCurlTransport();
   int runs = 20;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));

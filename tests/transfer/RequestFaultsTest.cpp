@@ -14,7 +14,7 @@
 #include "fixtures/FullBacklogListener.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
-#include "transfer/uHostResolver.h"
+#include "transfer/curl/uHostResolver.h"
 #include "transfer/uWinInetRequest.h"
 
 using fixtures::Fault;

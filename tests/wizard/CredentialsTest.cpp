@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fixtures/TestServer.h"
+#include "transfer/uWinInetRequest.h"
 #include "wizard/uCredentialsDialog.h"
 
 namespace {
