@@ -1,35 +1,8 @@
 #include "transfer/uWinInetRequest.h"
 
-#include <QIODevice>
-#include <optional>
+#include <memory>
 
 #include "transfer/uRequestRun.h"
-#include "transfer/uTextBytes.h"
-
-namespace {
-
-// The caller's device as the stream a run writes the body into.
-class TDeviceStream final : public TStream {
- public:
-  explicit TDeviceStream(QIODevice& ADevice) : FDevice(ADevice) {}
-  std::size_t Read(void*, std::size_t) override { throw EReadError("Stream read error"); }
-  void Write(const void* ABuffer, std::size_t ACount) override {
-    const qint64 written = FDevice.write(static_cast<const char*>(ABuffer), static_cast<qint64>(ACount));
-    if (written != static_cast<qint64>(ACount)) {
-      const QString reason = FDevice.errorString();
-      throw EWriteError(reason.isEmpty() ? std::string("Stream write error")
-                                         : "Stream write error: " + reason.toStdString());
-    }
-  }
-  using TStream::Write;
-  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return FDevice.pos(); }
-  std::int64_t Size() override { return FDevice.size(); }
-
- private:
-  QIODevice& FDevice;
-};
-
-}  // namespace
 
 THttpRequest::THttpRequest() = default;
 
@@ -45,13 +18,13 @@ void THttpRequest::Cancel() {
   InternetCloseHandles();
 }
 
-void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bool IsPost, QByteArray& OutData) {
+void THttpRequest::PerformRequest(const std::string& Url, const std::string& Body, bool IsPost, std::string& OutData) {
   OutData.clear();
   FTotalSize = 0;
   FBytesReaded = 0;
   TRunRequest request;
-  request.Url = Url.toStdString();
-  request.Body = Body.toStdString();
+  request.Url = Url;
+  request.Body = Body;
   request.IsPost = IsPost;
   request.Timeouts.ConnectMilliseconds = FConnectTimeoutMs;
   request.Timeouts.ReceiveMilliseconds = FStallTimeoutMs;
@@ -73,80 +46,69 @@ void THttpRequest::PerformRequest(const QString& Url, const QByteArray& Body, bo
   // A caller's flag raised before the run was registered: its close came too early.
   if (FAbortFlag && FAbortFlag->load()) run->Close();
 
-  std::optional<TDeviceStream> stream;
-  if (FFileStream) stream.emplace(*FFileStream);
   TRunCounters counters;
   // The counters are the request's own fields as well, current at each report.
-  const TRunProgress progress = [this, &counters](std::int32_t total, std::int32_t readed) {
+  const auto takeCounters = [&] {
     FTotalSize = counters.TotalSize;
     FBytesReaded = counters.BytesReaded;
+  };
+  const TRunProgress progress = [&](std::int32_t total, std::int32_t readed) {
+    takeCounters();
     if (FProgressProc) FProgressProc(this, total, readed);
   };
-  std::string out;
   try {
-    PerformRun(*run, request, FCancelled, stream ? &*stream : nullptr, progress, counters, out);
+    PerformRun(*run, request, FCancelled, FFileStream, progress, counters, OutData);
   } catch (const EWinInetException&) {
-    FTotalSize = counters.TotalSize;
-    FBytesReaded = counters.BytesReaded;
+    takeCounters();
     // The close that a cancel brings fails the transport's call; the run
     // ended because of the cancel, and says so.
     if (FCancelled) throw EWinInetException("Request has been cancelled", 0);
     throw;
   }
-  FTotalSize = counters.TotalSize;
-  FBytesReaded = counters.BytesReaded;
-  OutData = QByteArray::fromStdString(out);
+  takeCounters();
 }
 
-namespace {
-
-// Get and Post record a failure instead of raising it; exceptions outside our
-// hierarchy are left to the caller.
-THttpRequestResult RunRecorded(const std::function<void()>& run, QString& message, QString& tag, bool& wasError,
-                               QByteArray& OutData) {
+// Failures are recorded instead of raised; exceptions outside our hierarchy
+// are left to the caller.
+THttpRequestResult THttpRequest::Recorded(const std::string& Url, const std::string& Body, bool IsPost,
+                                          std::string& OutData) {
   try {
-    run();
-    wasError = false;
+    PerformRequest(Url, Body, IsPost, OutData);
+    FWasError = false;
     return hrOk;
   } catch (const EWinInetException& e) {
-    message = QString::fromStdString(e.Message());
-    tag = QStringLiteral("%1_%2").arg(QString::fromStdString(e.ClassName())).arg(e.ErrorCode());
+    FErrorMessage = e.Message();
+    FExceptionStr = e.ClassName() + "_" + std::to_string(e.ErrorCode());
   } catch (const Exception& e) {
-    message = QString::fromStdString(e.Message());
-    tag = QString::fromStdString(e.ClassName());
+    FErrorMessage = e.Message();
+    FExceptionStr = e.ClassName();
   }
   OutData.clear();
-  wasError = true;
+  FWasError = true;
   return LastWinInetErrorCode() == WinInetError::CannotConnect ? hrNoConnection : hrError;
 }
 
-}  // namespace
-
-THttpRequestResult THttpRequest::Get(const QString& Url, const QString& InData, QByteArray& OutData) {
+THttpRequestResult THttpRequest::Get(const std::string& Url, const std::string& InData, std::string& OutData) {
   OutData.clear();
-  const QString target = InData.isEmpty() ? Url : Url + QLatin1Char('?') + InData;
-  return RunRecorded([&] { PerformRequest(target, QByteArray(), false, OutData); }, FErrorMessage, FExceptionStr,
-                     FWasError, OutData);
+  return Recorded(InData.empty() ? Url : Url + "?" + InData, std::string(), false, OutData);
 }
 
-THttpRequestResult THttpRequest::Post(const QString& Url, const QString& InData, QByteArray& OutData) {
+THttpRequestResult THttpRequest::Post(const std::string& Url, const std::string& InData, std::string& OutData) {
   OutData.clear();
-  const QByteArray body = StringToUtf8Bytes(InData);
-  return RunRecorded([&] { PerformRequest(Url, body, true, OutData); }, FErrorMessage, FExceptionStr, FWasError,
-                     OutData);
+  return Recorded(Url, InData, true, OutData);
 }
 
-QString GetUrlText(const QString& Url, const QString& Data) {
+std::string GetUrlText(const std::string& Url, const std::string& Data) {
   THttpRequest request;
-  QByteArray bytes;
+  std::string bytes;
   request.Get(Url, Data, bytes);
   return AnsiBytesToString(bytes);
 }
 
-void DownloadToStream(const QString& Url, QIODevice* Stream, TOnProgressEvent Progress) {
+void DownloadToStream(const std::string& Url, TStream* Stream, TOnProgressEvent Progress) {
   THttpRequest request;
   request.SetFileStream(Stream);
   request.SetProgressProc(std::move(Progress));
-  QByteArray unused;
-  request.PerformRequest(Url, QByteArray(), false, unused);
+  std::string unused;
+  request.PerformRequest(Url, std::string(), false, unused);
 }

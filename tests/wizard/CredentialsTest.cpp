@@ -57,7 +57,7 @@ TEST(CredentialsPrompt, AnswersAChallengeOnTheUiThreadForARequestOnAWorker) {
     std::atomic<bool> done{false};
     QString text;
     std::thread worker([&] {
-      text = GetUrlText(QString::fromStdString(server.Url("/private")));
+      text = QString::fromStdString(GetUrlText(server.Url("/private")));
       done = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
