@@ -141,6 +141,7 @@ class TCurlRun final : public IHttpRun {
     FResult = CURLE_OK;
     FPending.clear();
     FPendingAt = 0;
+    FPaused = false;
     ApplyCredentials();
     if (curl_multi_add_handle(FMultiHandle.get(), e) != CURLM_OK) RaiseLastWinInetError(8);
     FAdded = true;
@@ -176,7 +177,13 @@ class TCurlRun final : public IHttpRun {
     if (FPendingAt == FPending.size() && !FFinished) {
       FPending.clear();
       FPendingAt = 0;
-      Drive([this] { return FPendingAt < FPending.size(); });
+      // The receive the transfer held back comes first (libcurl hands it
+      // over within the call).
+      if (FPaused) {
+        FPaused = false;
+        curl_easy_pause(FEasy.get(), CURLPAUSE_CONT);
+      }
+      if (FPending.empty()) Drive([this] { return FPendingAt < FPending.size(); });
     }
     if (FPendingAt < FPending.size()) {
       const std::size_t piece = std::min(ASize, FPending.size() - FPendingAt);
@@ -392,6 +399,14 @@ class TCurlRun final : public IHttpRun {
       run->FRefusedStatus = true;
       return CURL_WRITEFUNC_ERROR;
     }
+    // A fast server fills one perform with many receives: once a receive's
+    // worth is unread, the transfer waits for the reader, so the bytes held
+    // stay within two receives. (Waiting at every delivery would make libcurl
+    // copy what it holds back again at each resume.)
+    if (run->FPending.size() - run->FPendingAt >= static_cast<std::size_t>(kReceiveBuffer)) {
+      run->FPaused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     run->FBodyStarted = true;
     run->FPending.append(data, length);
     return length;
@@ -439,9 +454,10 @@ class TCurlRun final : public IHttpRun {
   bool FFinished = false, FConcluded = false;
   CURLcode FResult = CURLE_OK;
   // Body bytes received and not yet read; the transfer is driven only when
-  // they are used up, so they stay within a receive or two.
+  // they are used up.
   std::string FPending;
   std::size_t FPendingAt = 0;
+  bool FPaused = false;  // a receive is held back until FPending is used up
 };
 
 }  // namespace
