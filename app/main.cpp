@@ -5,6 +5,7 @@
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
 #include "content/IXmlReader.h"
+#include "transfer/curl/TCurlTransport.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtPictureDecoder.h"
 #include "wizard/uCredentialsDialog.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   SetXmlReaderFactory(&NativeXmlReaderFactory());
   TQtPictureDecoder pictureDecoder;
   SetPictureDecoder(&pictureDecoder);
+  InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();

@@ -5,6 +5,7 @@
 
 #include "content/uAdFragment.h"
 #include "platform/Exception.h"
+#include "transfer/TQtDeviceStream.h"
 #include "transfer/uWinInetRequest.h"
 
 namespace {
@@ -76,7 +77,8 @@ std::unique_ptr<TAdd> TAddDownloadThread::TakeAdd() {
 bool TAddDownloadThread::Fetch(const QString& Url, QByteArray& Out, qint64 Cap) {
   THttpRequest request;
   TCappedSink sink(Out, Cap);
-  request.SetFileStream(&sink);
+  TQtDeviceStream stream(sink);
+  request.SetFileStream(&stream);
   request.SetAbortFlag(&FAbandoned);
   {
     std::lock_guard lock(FLock);
@@ -85,8 +87,8 @@ bool TAddDownloadThread::Fetch(const QString& Url, QByteArray& Out, qint64 Cap) 
   }
   bool ok = false;
   try {
-    QByteArray unused;
-    request.PerformRequest(Url, QByteArray(), false, unused);
+    std::string unused;
+    request.PerformRequest(Url.toStdString(), std::string(), false, unused);
     ok = true;
   } catch (...) {
     // An unreachable, failing or oversized answer only means one ad fewer.

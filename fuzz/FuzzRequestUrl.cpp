@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "fuzz/FuzzSupport.h"
-#include "transfer/uCurlUrl.h"
+#include "transfer/curl/uCurlUrl.h"
 #include "transfer/uRequestTarget.h"
 #include "transfer/uTransferRules.h"
 #include "transfer/uWinInetUtils.h"

@@ -15,6 +15,7 @@
 #include "platform/TempFiles.h"
 #include "platform/posix/PosixFiles.h"
 #include "transfer/TCancelButton.h"
+#include "transfer/TQtDeviceStream.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ void TDownloadThread::run() {
   }
   std::lock_guard lock(FLock);
   FHttpRequest.reset();
+  FSink.reset();
   FFileStream.reset();
 }
 
@@ -320,6 +322,7 @@ void TDownloadThread::RunAttempts() {
       if (FIsKilled) return;
       DeleteTargetFile();
       FHttpRequest.reset();
+      FSink.reset();
       FFileStream.reset();
       const int fd = CreateExclusiveFile(FFileName.toStdString());
       if (fd < 0) {
@@ -337,7 +340,8 @@ void TDownloadThread::RunAttempts() {
             QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, FFileStream->errorString()).toStdString());
       }
       FHttpRequest = std::make_unique<THttpRequest>();
-      FHttpRequest->SetFileStream(FFileStream.get());
+      FSink = std::make_unique<TQtDeviceStream>(*FFileStream);
+      FHttpRequest->SetFileStream(FSink.get());
       THttpRequest* counted = FHttpRequest.get();
       FHttpRequest->SetProgressProc([this, counted](TObject* Sender, std::int32_t TotalSize, std::int32_t Readed) {
         NoteReceived(counted->FBytesReaded);
@@ -348,8 +352,8 @@ void TDownloadThread::RunAttempts() {
     }
 
     try {
-      QByteArray unused;
-      request->Post(FUrl, QString(), unused);
+      std::string unused;
+      request->Post(FUrl.toStdString(), std::string(), unused);
       FLastTickCount = 0;
       if (!request->WasError()) {
         {
@@ -361,10 +365,11 @@ void TDownloadThread::RunAttempts() {
         HandleRequestProgress(request, final.Total, final.Readed);
         return;
       }
-      if (!FIsKilled) ReportFailure(request->ErrorMessage(), request->ExceptionStr());
+      if (!FIsKilled)
+        ReportFailure(QString::fromStdString(request->ErrorMessage()), QString::fromStdString(request->ExceptionStr()));
     } catch (const Exception& e) {
       if (!FIsKilled) {
-        const QString message = request->ErrorMessage();
+        const QString message = QString::fromStdString(request->ErrorMessage());
         ReportFailure(message.isEmpty() ? QString::fromStdString(e.Message()) : message,
                       QString::fromStdString(e.ClassName()));
       }

@@ -22,6 +22,7 @@
 #include "transfer/uWinInetRequest.h"
 
 class QFile;
+class TQtDeviceStream;
 class QWidget;
 class TCancelHook;
 
@@ -103,6 +104,7 @@ class TDownloadThread : public QThread, public TObject {
   QString FExceptionClass;
   std::unique_ptr<THttpRequest> FHttpRequest;
   std::unique_ptr<QFile> FFileStream;
+  std::unique_ptr<TQtDeviceStream> FSink;  // the request's view of FFileStream
   bool FFileCreated = false;
 
   // Worker thread only.

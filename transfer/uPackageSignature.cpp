@@ -268,17 +268,17 @@ QString TVerifiedPackage::ErrorMessage() const {
 
 TVerifiedPackage VerifyDownloadedPackage(const QString& packagePath, const QString& packageUrl,
                                          const std::vector<TPublisherKey>& keys) {
-  QByteArray signatureFile;
+  std::string signatureBytes;
   {
     THttpRequest request;
-    const QString signatureUrl = QString::fromStdString(SignatureAddress(packageUrl.toStdString()));
-    if (request.Get(signatureUrl, QString(), signatureFile) != hrOk) {
-      QString why = request.ErrorMessage().trimmed();
+    if (request.Get(SignatureAddress(packageUrl.toStdString()), std::string(), signatureBytes) != hrOk) {
+      QString why = QString::fromStdString(request.ErrorMessage()).trimmed();
       QString reason = QStringLiteral("The publisher's signature could not be downloaded");
       reason += why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(why);
       return TVerifiedPackage(Failure(TSignatureStatus::ssSignatureMissing, reason), -1);
     }
   }
+  const QByteArray signatureFile = QByteArray::fromStdString(signatureBytes);
 
   // Non-blocking only so that a planted FIFO cannot hang the open; reads go to a regular file.
   TFileDescriptor fd(::open(packagePath.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));

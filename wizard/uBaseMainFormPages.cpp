@@ -169,7 +169,7 @@ void TfmBaseMainForm::ShowNextPromo() {
       imgOnlineAdds->setPixmap(QPixmap::fromImage(picture));
       FCurrentAddUrl = add->Url();
       // Counts the view on the ad server; the answer does not matter.
-      if (!add->ViewDummyImgUrl().isEmpty()) GetUrlText(add->ViewDummyImgUrl());
+      if (!add->ViewDummyImgUrl().isEmpty()) GetUrlText(add->ViewDummyImgUrl().toStdString());
       ShowTopPage(tsOnlineAdds);
       shown = true;
     } catch (const std::exception&) {

@@ -40,15 +40,23 @@ bool ShowCredentialsDialog(int Status, const QString& Url, QString& User, QStrin
   return true;
 }
 
-bool TCredentialsDialogPrompt::AskCredentials(int Status, const QString& Url, QString& User, QString& Password) {
+bool TCredentialsDialogPrompt::AskCredentials(int Status, const std::string& AUrl, std::string& AUser,
+                                              std::string& APassword) {
   std::lock_guard lock(FOneAtATime);
   QApplication* application = qApp;
   if (!application) return false;
-  if (QThread::currentThread() == application->thread()) return ShowCredentialsDialog(Status, Url, User, Password);
-  // The UI thread handles events while it waits for any worker, so it serves this.
+  const QString Url = QString::fromStdString(AUrl);
+  QString User = QString::fromStdString(AUser), Password = QString::fromStdString(APassword);
   bool answer = false;
-  QMetaObject::invokeMethod(
-      application, [&] { answer = ShowCredentialsDialog(Status, Url, User, Password); },
-      Qt::BlockingQueuedConnection);
+  if (QThread::currentThread() == application->thread()) {
+    answer = ShowCredentialsDialog(Status, Url, User, Password);
+  } else {
+    // The UI thread handles events while it waits for any worker, so it serves this.
+    QMetaObject::invokeMethod(
+        application, [&] { answer = ShowCredentialsDialog(Status, Url, User, Password); },
+        Qt::BlockingQueuedConnection);
+  }
+  AUser = User.toStdString();
+  APassword = Password.toStdString();
   return answer;
 }

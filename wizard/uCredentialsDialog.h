@@ -6,11 +6,11 @@
 #include <QString>
 #include <mutex>
 
-#include "transfer/uWinInetRequest.h"
+#include "transfer/curl/ICredentialsPrompt.h"
 
 class TCredentialsDialogPrompt : public ICredentialsPrompt {
  public:
-  bool AskCredentials(int Status, const QString& Url, QString& User, QString& Password) override;
+  bool AskCredentials(int Status, const std::string& Url, std::string& User, std::string& Password) override;
 
  private:
   // Several requests may be challenged at once (the ad fetches): queue them.

@@ -49,7 +49,8 @@ void ShowAgreementOf(const TAgreement& Agreement) {
   try {
     QString& cache = *Agreement.Cache;
     if (IsBlankText(cache.toStdString()))
-      cache = GetUrlText(AgreementViewerHooks::AgreementUrl(QString::fromLatin1(Agreement.Query)));
+      cache = QString::fromStdString(
+          GetUrlText(AgreementViewerHooks::AgreementUrl(QString::fromLatin1(Agreement.Query)).toStdString()));
     // A blank page is remembered as the built-in copy so the site is not asked again.
     if (IsBlankText(cache.toStdString())) cache = LoadResourceText(resName);
     TAgreementForm::ShowAgreement(title, cache);

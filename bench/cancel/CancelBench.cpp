@@ -19,7 +19,9 @@
 #include "fixtures/FullBacklogListener.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
-#include "transfer/uHostResolver.h"
+#include "transfer/TQtDeviceStream.h"
+#include "transfer/curl/TCurlTransport.h"
+#include "transfer/curl/uHostResolver.h"
 #include "transfer/uWinInetRequest.h"
 
 using Clock = std::chrono::steady_clock;
@@ -51,7 +53,8 @@ class NullSink : public QIODevice {
 double CancelOnce(const std::string& url, const std::function<bool(bool bodySeen)>& ready) {
   THttpRequest request;
   NullSink sink;
-  request.SetFileStream(&sink);
+  TQtDeviceStream stream(sink);
+  request.SetFileStream(&stream);
   std::atomic<bool> body{false};
   request.SetProgressProc([&](TObject*, std::int32_t, std::int32_t readed) {
     if (readed > 0) body = true;
@@ -59,8 +62,8 @@ double CancelOnce(const std::string& url, const std::function<bool(bool bodySeen
   std::promise<void> ended;
   auto done = ended.get_future();
   std::thread run([&] {
-    QByteArray out;
-    request.Get(QString::fromStdString(url), QString(), out);
+    std::string out;
+    request.Get(url, std::string(), out);
     ended.set_value();
   });
   const auto giveUp = Clock::now() + std::chrono::seconds(20);
@@ -85,6 +88,7 @@ void Report(const char* phase, std::vector<double> samples, double heldMs) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  InstallCurlTransport();
   int runs = 20;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));

@@ -29,6 +29,7 @@
 #include "analytics/uAnalyticsTracker.h"
 #include "fixtures/TestServer.h"
 #include "transfer/MI.Downloader.h"
+#include "transfer/curl/TCurlTransport.h"
 
 extern char** environ;
 
@@ -158,6 +159,7 @@ OurRun RunOurs(const std::string& url, const QString& path) {
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  InstallCurlTransport();
   const QString dir = QDir(QString::fromStdString(options.Dir)).absolutePath();
   if (!QDir().mkpath(dir)) {
     std::fprintf(stderr, "download_bench: the output folder %s does not exist and cannot be made\n", qPrintable(dir));

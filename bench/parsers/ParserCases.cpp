@@ -20,7 +20,7 @@
 #include "platform/Stream.h"
 #include "platform/posix/RegistryHive.h"
 #include "platform/posix/WindowSocket.h"
-#include "transfer/uCurlUrl.h"
+#include "transfer/curl/uCurlUrl.h"
 #include "transfer/uPackageSignature.h"
 #include "transfer/uRequestTarget.h"
 #include "wizard/uAgreementText.h"

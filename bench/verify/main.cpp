@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fixtures/TestServer.h"
+#include "transfer/curl/TCurlTransport.h"
 #include "transfer/uPackageSignature.h"
 
 namespace {
@@ -68,6 +69,7 @@ QByteArray ReadAll(const QString& path) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  InstallCurlTransport();
   const qint64 megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 

@@ -15,6 +15,7 @@
 #include "content/uAddDownloadThread.h"
 #include "content/uAddsDownloader.h"
 #include "fixtures/TestServer.h"
+#include "transfer/curl/ICredentialsPrompt.h"
 #include "transfer/uWinInetRequest.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST_F(AddsFetch, AtTheEndRunningFetchesAreAbandonedNotAwaited) {
 // A credentials question that the user has not answered yet.
 class PendingQuestion : public ICredentialsPrompt {
  public:
-  bool AskCredentials(int, const QString&, QString&, QString&) override {
+  bool AskCredentials(int, const std::string&, std::string&, std::string&) override {
     std::unique_lock lock(FLock);
     FAsked = true;
     FChanged.notify_all();

@@ -44,7 +44,7 @@ class TRecordingPresenter {
 // library ignores the stop), so every server of this suite answers one probe
 // first. The probe's path is its own: counts for "/" stay untouched.
 inline void WaitUntilServing(fixtures::TestServer& server) {
-  GetUrlText(QString::fromStdString(server.Url("/serving-probe")));
+  GetUrlText(server.Url("/serving-probe"));
   server.WaitForRequests("/serving-probe", 1);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "transfer/uCurlUrl.h"
-#include "transfer/uHostResolver.h"
+#include "transfer/curl/uCurlUrl.h"
+#include "transfer/curl/uHostResolver.h"
 #include "transfer/uTextBytes.h"
 #include "transfer/uWinInetUtils.h"
 

@@ -133,15 +133,15 @@ TEST(RequestThroughProxy, ALoginRefusedAtTheTunnelOrTheRequestAsksLikeAnyOther) 
 
   for (const Target& target : targets) {
     SCOPED_TRACE(target.Name);
-    const QString url = Q(target.Server->Url("/pkg"));
+    const std::string url = target.Server->Url("/pkg");
     {
       SCOPED_TRACE("wrong, then right");
       auto prompt = std::make_shared<ScriptedPrompt>(
           std::vector<ScriptedPrompt::Answer>{{true, "ann", "wrong"}, {true, "ann", "secret"}});
       SetCredentialsPrompt(prompt);
       THttpRequest request;
-      QByteArray out;
-      EXPECT_EQ(request.Get(url, "", out), hrOk) << request.ErrorMessage().toStdString();
+      std::string out;
+      EXPECT_EQ(request.Get(url, "", out), hrOk) << request.ErrorMessage();
       EXPECT_EQ(out, target.Body);
       EXPECT_EQ(prompt->Statuses, (std::vector<int>{407, 407}));
     }
@@ -150,7 +150,7 @@ TEST(RequestThroughProxy, ALoginRefusedAtTheTunnelOrTheRequestAsksLikeAnyOther) 
       auto prompt = std::make_shared<ScriptedPrompt>(std::vector<ScriptedPrompt::Answer>{{false, "", ""}});
       SetCredentialsPrompt(prompt);
       THttpRequest request;
-      QByteArray out;
+      std::string out;
       EXPECT_EQ(request.Get(url, "", out), hrError);
       EXPECT_EQ(request.ErrorMessage(), "Proxy Authentication Required");
       EXPECT_EQ(request.ExceptionStr(), "EWinInetException_0");

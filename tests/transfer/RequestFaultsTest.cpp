@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QBuffer>
+#include <QIODevice>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -14,7 +14,8 @@
 #include "fixtures/FullBacklogListener.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
-#include "transfer/uHostResolver.h"
+#include "transfer/TQtDeviceStream.h"
+#include "transfer/curl/uHostResolver.h"
 #include "transfer/uWinInetRequest.h"
 
 using fixtures::Fault;
@@ -25,8 +26,6 @@ using fixtures::TestServer;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -69,8 +68,7 @@ void ExpectCancelEndsTheRun(const std::string& url, const std::function<bool(con
   THttpRequest request;
   // Only the cancel may end the run; the time-outs lie far beyond the guard.
   request.SetTimeouts(120000, 120000);
-  QBuffer stream;
-  stream.open(QIODevice::WriteOnly);
+  TMemoryStream stream;
   request.SetFileStream(&stream);
   std::atomic<bool> bodySeen{false};
   request.SetProgressProc([&](TObject*, std::int32_t, std::int32_t readed) {
@@ -79,8 +77,8 @@ void ExpectCancelEndsTheRun(const std::string& url, const std::function<bool(con
   std::promise<THttpRequestResult> done;
   std::future<THttpRequestResult> result = done.get_future();
   std::thread run([&] {
-    QByteArray out;
-    done.set_value(request.Get(Q(url), "", out));
+    std::string out;
+    done.set_value(request.Get(url, "", out));
   });
   EXPECT_TRUE(WaitUntil([&] { return reached(bodySeen); }, 20s)) << "the run never reached the phase";
   request.Cancel();
@@ -154,16 +152,15 @@ TEST(RequestStatus, ARefusalFailsWhenItsStatusArrivesWithoutWaitingForItsBody) {
     // Far longer than a run that stops at the status needs; a run that waits
     // for the body fails with 12002 instead.
     request.SetTimeouts(40000, 5000);
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
+    TMemoryStream stream;
     request.SetFileStream(&stream);
     int reports = 0;
     request.SetProgressProc([&](TObject*, std::int32_t, std::int32_t) { ++reports; });
-    QByteArray out;
-    EXPECT_EQ(request.Get(Q(server.Url("/")), "", out), hrError);
+    std::string out;
+    EXPECT_EQ(request.Get(server.Url("/"), "", out), hrError);
     EXPECT_EQ(request.ErrorMessage(), c.Text);
     EXPECT_EQ(request.ExceptionStr(), "EWinInetException_0");
-    EXPECT_TRUE(stream.data().isEmpty());
+    EXPECT_TRUE(stream.Bytes().empty());
     EXPECT_EQ(reports, 0);
   }
 }
@@ -189,8 +186,8 @@ TEST(RequestStall, OnlyTimeWithoutAnyByteFails) {
     SCOPED_TRACE(c.Path);
     THttpRequest request;
     request.SetTimeouts(40000, 2000);
-    QByteArray out;
-    EXPECT_EQ(request.Get(Q(server.Url(c.Path)), "", out), c.Result) << request.ErrorMessage().toStdString();
+    std::string out;
+    EXPECT_EQ(request.Get(server.Url(c.Path), "", out), c.Result) << request.ErrorMessage();
     if (c.Result == hrOk) {
       EXPECT_EQ(out, "abc");
     } else {
@@ -227,8 +224,9 @@ TEST(RequestSize, APackageOver2GiBEndsCorrectlyWithSaneProgress) {
                              });
   });
   CountingSink sink;
+  TQtDeviceStream stream(sink);
   THttpRequest request;
-  request.SetFileStream(&sink);
+  request.SetFileStream(&stream);
   // Checked as they come: millions of reports are not worth keeping.
   std::int64_t reports = 0, disorder = 0, wrongTotal = 0;
   std::int32_t last = 0;
@@ -238,8 +236,8 @@ TEST(RequestSize, APackageOver2GiBEndsCorrectlyWithSaneProgress) {
     if (readed < last || readed > total) ++disorder;
     last = readed;
   });
-  QByteArray out;
-  ASSERT_EQ(request.Get(Q(server.Url("/big")), "", out), hrOk) << request.ErrorMessage().toStdString();
+  std::string out;
+  ASSERT_EQ(request.Get(server.Url("/big"), "", out), hrOk) << request.ErrorMessage();
   EXPECT_EQ(sink.Count, kSize);
   EXPECT_EQ(request.FBytesReaded, kSize);
   EXPECT_EQ(request.FTotalSize, kSize);
@@ -254,12 +252,11 @@ TEST(RequestAddress, AHostWithAControlCharacterIsRefusedBeforeAnyTransfer) {
   ASSERT_TRUE(server.IsRunning());
   server.Set("/x", Route{.Body = "never"});
   const std::string port = std::to_string(server.Port());
-  for (const char16_t control : {u'\0', u'\x01', u'\t', u'\n', u'\x1f', u'\x7f'}) {
+  for (const char control : {'\0', '\x01', '\t', '\n', '\x1f', '\x7f'}) {
     SCOPED_TRACE(static_cast<int>(control));
-    const QString url = QStringLiteral("http://127.0.0.1") + QChar(control) + QStringLiteral("evil.example:") +
-                        Q(port) + QStringLiteral("/x");
+    const std::string url = std::string("http://127.0.0.1") + control + "evil.example:" + port + "/x";
     THttpRequest request;
-    QByteArray out;
+    std::string out;
     EXPECT_EQ(request.Get(url, "", out), hrError);
     EXPECT_EQ(request.ExceptionStr(), "EWinInetException_12005");
   }

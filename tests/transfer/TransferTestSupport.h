@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analytics/uAnalyticsTracker.h"
+#include "transfer/curl/ICredentialsPrompt.h"
 #include "transfer/uWinInetRequest.h"
 
 namespace transfer_test {
@@ -87,7 +88,7 @@ class ScriptedPrompt : public ICredentialsPrompt {
     const char* Password;
   };
   explicit ScriptedPrompt(std::vector<Answer> answers) : FAnswers(std::move(answers)) {}
-  bool AskCredentials(int Status, const QString&, QString& User, QString& Password) override {
+  bool AskCredentials(int Status, const std::string&, std::string& User, std::string& Password) override {
     Statuses.push_back(Status);
     if (Statuses.size() > FAnswers.size()) return false;
     const Answer& a = FAnswers[Statuses.size() - 1];

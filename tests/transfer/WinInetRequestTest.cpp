@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QTemporaryFile>
 #include <thread>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "TransferTestSupport.h"
 #include "fixtures/RawHttpServer.h"
 #include "fixtures/TestServer.h"
+#include "transfer/TQtDeviceStream.h"
 #include "transfer/uWinInetRequest.h"
 
 using fixtures::Fault;
@@ -16,8 +16,6 @@ using fixtures::Route;
 using fixtures::TestServer;
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string Pattern(std::size_t size) {
   std::string body(size, '\0');
@@ -54,8 +52,8 @@ TEST(RequestProfile, GetAppendsDataAfterAQuestionMarkAndSendsTheFixedHeaders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.RequestLine);
     THttpRequest request;
-    QByteArray out;
-    EXPECT_EQ(request.Get(Q(raw.Url(c.PathAndQuery)), c.Data, out), hrOk) << request.ErrorMessage().toStdString();
+    std::string out;
+    EXPECT_EQ(request.Get(raw.Url(c.PathAndQuery), c.Data, out), hrOk) << request.ErrorMessage();
     EXPECT_EQ(out, "ok");
     const std::string head = raw.RequestHeads().back() + "\r\n";
     EXPECT_EQ(head.substr(0, head.find("\r\n")), c.RequestLine);
@@ -67,13 +65,13 @@ TEST(RequestProfile, GetAppendsDataAfterAQuestionMarkAndSendsTheFixedHeaders) {
 TEST_F(RequestTest, PostSendsDataAsUtf8AndAnEmptyPostNoBody) {
   server.Set("/p", Route{.Body = "posted"});
   THttpRequest request;
-  QByteArray out;
-  EXPECT_EQ(request.Post(Q(server.Url("/p")),
-                         QString::fromUtf8("name=Gr\xC3\xBC\xC3\x9F"
-                                           "e \xE2\x82\xAC"),
+  std::string out;
+  EXPECT_EQ(request.Post(server.Url("/p"),
+                         "name=Gr\xC3\xBC\xC3\x9F"
+                         "e \xE2\x82\xAC",
                          out),
             hrOk);
-  EXPECT_EQ(request.Post(Q(server.Url("/p")), QString(), out), hrOk);
+  EXPECT_EQ(request.Post(server.Url("/p"), std::string(), out), hrOk);
   EXPECT_EQ(out, "posted");
   const auto log = server.RequestsFor("/p");
   ASSERT_EQ(log.size(), 2u);
@@ -90,11 +88,11 @@ TEST_F(RequestTest, FollowsRedirectsAndRequestsSlashForAnEmptyPath) {
   server.Set("/", Route{.Body = "root"});
   server.Set("/old", Route{.RedirectTo = "/new"});
   server.Set("/new", Route{.Body = "moved here"});
-  QByteArray out;
+  std::string out;
   THttpRequest request;
-  EXPECT_EQ(request.Get(Q(server.Url("/old")), "", out), hrOk);
+  EXPECT_EQ(request.Get(server.Url("/old"), "", out), hrOk);
   EXPECT_EQ(out, "moved here");
-  EXPECT_EQ(request.Get(Q(server.BaseUrl()), "", out), hrOk);
+  EXPECT_EQ(request.Get(server.BaseUrl(), "", out), hrOk);
   EXPECT_EQ(out, "root");
   EXPECT_FALSE(request.WasError());
 }
@@ -110,18 +108,17 @@ TEST_F(RequestTest, AnyStatusButExactly200FailsWithTheServersStatusText) {
     SCOPED_TRACE(c.Status);
     server.Set("/s", Route{.Body = "body that must not be kept", .Status = c.Status});
     THttpRequest request;
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
+    TMemoryStream stream;
     std::vector<Report> reports;
     request.SetFileStream(&stream);
     request.SetProgressProc([&](TObject* s, std::int32_t t, std::int32_t r) { reports.push_back({s, t, r}); });
-    QByteArray out = "stale";
-    EXPECT_EQ(request.Get(Q(server.Url("/s")), "", out), hrError);
+    std::string out = "stale";
+    EXPECT_EQ(request.Get(server.Url("/s"), "", out), hrError);
     EXPECT_TRUE(request.WasError());
     EXPECT_EQ(request.ErrorMessage(), c.Text);
     EXPECT_EQ(request.ExceptionStr(), "EWinInetException_0");
-    EXPECT_TRUE(out.isEmpty());
-    EXPECT_TRUE(stream.data().isEmpty());
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(stream.Bytes().empty());
     EXPECT_TRUE(reports.empty());
   }
 
@@ -135,8 +132,8 @@ TEST_F(RequestTest, AnyStatusButExactly200FailsWithTheServersStatusText) {
     SCOPED_TRACE(text);
     fixtures::RawHttpServer custom(response);
     THttpRequest request;
-    QByteArray out;
-    EXPECT_EQ(request.Get(Q(custom.Url("/")), "", out), hrError);
+    std::string out;
+    EXPECT_EQ(request.Get(custom.Url("/"), "", out), hrError);
     EXPECT_EQ(request.ErrorMessage(), text);
     EXPECT_EQ(request.ExceptionStr(), "EWinInetException_0");
   }
@@ -159,18 +156,17 @@ TEST_F(RequestTest, StreamModeReportsEveryChunkAndTheClosingRead) {
     const std::string body = Pattern(c.Size);
     server.Set("/file", Route{.Body = body, .FaultMode = c.Mode});
     THttpRequest request;
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
+    TMemoryStream stream;
     std::vector<Report> reports;
     request.SetFileStream(&stream);
     request.SetProgressProc([&](TObject* s, std::int32_t t, std::int32_t r) {
-      EXPECT_EQ(r, stream.size()) << "a report runs after its chunk is written";
+      EXPECT_EQ(r, stream.Size()) << "a report runs after its chunk is written";
       reports.push_back({s, t, r});
     });
-    QByteArray out;
-    ASSERT_EQ(request.Get(Q(server.Url("/file")), "", out), hrOk) << request.ErrorMessage().toStdString();
-    EXPECT_TRUE(out.isEmpty());
-    EXPECT_EQ(stream.data().toStdString(), body);
+    std::string out;
+    ASSERT_EQ(request.Get(server.Url("/file"), "", out), hrOk) << request.ErrorMessage();
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(stream.Bytes(), body);
     EXPECT_EQ(request.FTotalSize, c.Announced);
     EXPECT_EQ(request.FBytesReaded, static_cast<std::int32_t>(c.Size));
 
@@ -213,22 +209,21 @@ TEST_F(RequestTest, BrokenTransfersBecomeWinInetNumbers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Url);
     THttpRequest request;
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
+    TMemoryStream stream;
     request.SetFileStream(&stream);
-    QByteArray out;
-    EXPECT_EQ(request.Get(Q(c.Url), "", out), c.Result);
+    std::string out;
+    EXPECT_EQ(request.Get(c.Url, "", out), c.Result);
     EXPECT_EQ(request.ExceptionStr(), c.Tag);
-    EXPECT_FALSE(request.ErrorMessage().isEmpty());
+    EXPECT_FALSE(request.ErrorMessage().empty());
   }
 }
 
 TEST_F(RequestTest, NoConnectionIsClassifiedByTheLatestRunOnly) {
   server.Set("/missing", Route{.Status = 404});
   THttpRequest request;
-  QByteArray out;
-  EXPECT_EQ(request.Get(Q(TestServer::ClosedPortUrl()), "", out), hrNoConnection);
-  EXPECT_EQ(request.Get(Q(server.Url("/missing")), "", out), hrError);
+  std::string out;
+  EXPECT_EQ(request.Get(TestServer::ClosedPortUrl(), "", out), hrNoConnection);
+  EXPECT_EQ(request.Get(server.Url("/missing"), "", out), hrError);
   EXPECT_EQ(request.ExceptionStr(), "EWinInetException_0");
 }
 
@@ -248,31 +243,31 @@ class RefusingDevice : public QIODevice {
 TEST_F(RequestTest, AStreamThatFailsRaisesItsOwnException) {
   server.Set("/file", Route{.Body = Pattern(40000)});
   RefusingDevice device;
+  TQtDeviceStream sink(device);
   THttpRequest request;
-  request.SetFileStream(&device);
-  QByteArray out;
-  EXPECT_EQ(request.Get(Q(server.Url("/file")), "", out), hrError);
+  request.SetFileStream(&sink);
+  std::string out;
+  EXPECT_EQ(request.Get(server.Url("/file"), "", out), hrError);
   EXPECT_EQ(request.ExceptionStr(), "EWriteError");
-  EXPECT_TRUE(request.ErrorMessage().contains("No space left on device"));
+  EXPECT_NE(request.ErrorMessage().find("No space left on device"), std::string::npos);
 
-  EXPECT_THROW(DownloadToStream(Q(server.Url("/file")), &device), EWriteError);
+  EXPECT_THROW(DownloadToStream(server.Url("/file"), &sink), EWriteError);
 }
 
 TEST_F(RequestTest, OneCallHelpers) {
   server.Set("/text", Route{.Body = "agreement text"});
   server.Set("/gone", Route{.Body = "error page", .Status = 404});
-  EXPECT_EQ(GetUrlText(Q(server.Url("/text"))), "agreement text");
-  EXPECT_EQ(GetUrlText(Q(server.Url("/gone"))), "");
+  EXPECT_EQ(GetUrlText(server.Url("/text")), "agreement text");
+  EXPECT_EQ(GetUrlText(server.Url("/gone")), "");
   EXPECT_EQ(server.RequestsFor("/text").at(0).Method, "GET");
 
-  QBuffer stream;
-  stream.open(QIODevice::WriteOnly);
+  TMemoryStream stream;
   int reports = 0;
-  DownloadToStream(Q(server.Url("/text")), &stream, [&](TObject*, std::int32_t, std::int32_t) { ++reports; });
-  EXPECT_EQ(stream.data(), "agreement text");
+  DownloadToStream(server.Url("/text"), &stream, [&](TObject*, std::int32_t, std::int32_t) { ++reports; });
+  EXPECT_EQ(stream.Bytes(), "agreement text");
   EXPECT_EQ(reports, 2);
   try {
-    DownloadToStream(Q(server.Url("/gone")), &stream);
+    DownloadToStream(server.Url("/gone"), &stream);
     FAIL() << "nothing raised";
   } catch (const EWinInetException& e) {
     EXPECT_EQ(e.ErrorCode(), 0);
@@ -299,8 +294,7 @@ TEST_F(RequestTest, AbortFromAnotherThreadEndsABlockedRunAtOnce) {
     SCOPED_TRACE(c.Name);
     server.ClearRequests();
     THttpRequest request;
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
+    TMemoryStream stream;
     request.SetFileStream(&stream);
     std::atomic<bool> dataSeen{false};
     request.SetProgressProc([&](TObject*, std::int32_t, std::int32_t r) {
@@ -313,8 +307,8 @@ TEST_F(RequestTest, AbortFromAnotherThreadEndsABlockedRunAtOnce) {
       else
         request.InternetCloseHandles();
     });
-    QByteArray out;
-    EXPECT_EQ(request.Get(Q(server.Url("/stall")), "", out), hrError);
+    std::string out;
+    EXPECT_EQ(request.Get(server.Url("/stall"), "", out), hrError);
     aborter.join();
     EXPECT_EQ(request.ExceptionStr(), c.Tag);
     if (c.Message) {
@@ -322,7 +316,7 @@ TEST_F(RequestTest, AbortFromAnotherThreadEndsABlockedRunAtOnce) {
     }
 
     server.Set("/small", Route{.Body = "small"});
-    EXPECT_EQ(request.Get(Q(server.Url("/small")), "", out), c.LaterRunsFail ? hrError : hrOk);
+    EXPECT_EQ(request.Get(server.Url("/small"), "", out), c.LaterRunsFail ? hrError : hrOk);
     EXPECT_EQ(server.CountFor("/small"), c.LaterRunsFail ? 0u : 1u);
     if (c.LaterRunsFail) {
       EXPECT_EQ(request.ErrorMessage(), "Request has been cancelled");
@@ -336,8 +330,8 @@ TEST_F(RequestTest, StallBeyondTheTimeoutFailsAsTimedOut) {
   server.Set("/stall", Route{.Body = Pattern(100000), .FaultMode = Fault::Stall, .FaultAfter = 0});
   THttpRequest request;
   request.SetTimeouts(40000, 1000);
-  QByteArray out;
-  EXPECT_EQ(request.Get(Q(server.Url("/stall")), "", out), hrError);
+  std::string out;
+  EXPECT_EQ(request.Get(server.Url("/stall"), "", out), hrError);
   EXPECT_EQ(request.ExceptionStr(), "EWinInetException_12002");
   server.ReleaseStalls();
 }
@@ -368,8 +362,8 @@ TEST_F(RequestTest, ChallengeIsAnsweredByTheUrlOrThePrompt) {
     if (!c.Answers.empty()) prompt = std::make_shared<ScriptedPrompt>(c.Answers);
     SetCredentialsPrompt(prompt);
     THttpRequest request;
-    QByteArray out;
-    const THttpRequestResult result = request.Get(Q(c.Url), "", out);
+    std::string out;
+    const THttpRequestResult result = request.Get(c.Url, "", out);
     EXPECT_EQ(result, c.Ok ? hrOk : hrError);
     if (c.Ok) {
       EXPECT_EQ(out, "secret page");
@@ -393,10 +387,10 @@ TEST_F(RequestTest, CertificatesAreChecked) {
   ASSERT_TRUE(secure.IsRunning());
   secure.Set("/x", Route{.Body = "never trusted"});
   THttpRequest request;
-  QByteArray out;
-  EXPECT_EQ(request.Get(Q(secure.Url("/x")), "", out), hrError);
+  std::string out;
+  EXPECT_EQ(request.Get(secure.Url("/x"), "", out), hrError);
   EXPECT_EQ(request.ExceptionStr(), "EWinInetException_12175");
-  EXPECT_TRUE(out.isEmpty());
+  EXPECT_TRUE(out.empty());
   EXPECT_EQ(secure.CountFor("/x"), 0u);
 }
 
@@ -409,8 +403,8 @@ TEST_F(RequestTest, HttpsOnTheGivenPortTrustsTheBuildsExtraAuthority) {
   ASSERT_TRUE(secure.IsRunning());
   secure.Set("/x", Route{.Body = "over tls"});
   THttpRequest request;
-  QByteArray out;
-  EXPECT_EQ(request.Get(Q(secure.Url("/x")), "", out), hrOk) << request.ErrorMessage().toStdString();
+  std::string out;
+  EXPECT_EQ(request.Get(secure.Url("/x"), "", out), hrOk) << request.ErrorMessage();
   EXPECT_EQ(out, "over tls");
 }
 

@@ -14,21 +14,8 @@
 #include <thread>
 
 #include "LoopbackServer.h"
+#include "transfer/uWinInetUtils.h"
 #include "transfer/wininet/WinInetTransport.h"
-
-namespace {
-
-// What the transport reports through RaiseWinInetError, caught as it left.
-struct TRaised {
-  std::int32_t Code;
-  std::string Text;
-};
-
-}  // namespace
-
-// The transport's one way to report a failure; the request layer records it
-// and raises its exception, this suite only catches what was reported.
-void RaiseWinInetError(std::int32_t ACode, const std::string& AText) { throw TRaised{ACode, AText}; }
 
 namespace {
 
@@ -130,9 +117,10 @@ TEST(WinInetTransport, AFailedCallReportsWinInetsNumberAndText) {
     run->Open(Target(ClosedLoopbackPort(), "/"), {});
     run->Send({});
     FAIL() << "a closed port answered";
-  } catch (const TRaised& raised) {
-    EXPECT_EQ(raised.Code, ERROR_INTERNET_CANNOT_CONNECT);
-    EXPECT_EQ(raised.Text, transport.ErrorText(ERROR_INTERNET_CANNOT_CONNECT));
+  } catch (const EWinInetException& e) {
+    EXPECT_EQ(e.ErrorCode(), ERROR_INTERNET_CANNOT_CONNECT);
+    EXPECT_EQ(e.Message(), transport.ErrorText(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_EQ(LastWinInetErrorCode(), ERROR_INTERNET_CANNOT_CONNECT) << "the request classifies by it";
   }
   // The system's texts, without the trailing period and line end they carry.
   for (const std::int32_t code :
@@ -175,7 +163,7 @@ TEST(WinInetTransport, ACloseFromAnotherThreadEndsABlockedRun) {
   bool failed = false;
   try {
     run->Send({});
-  } catch (const TRaised&) {
+  } catch (const EWinInetException&) {
     failed = true;
   }
   bool serverStillHolding;
@@ -189,7 +177,7 @@ TEST(WinInetTransport, ACloseFromAnotherThreadEndsABlockedRun) {
   EXPECT_TRUE(failed);
   EXPECT_TRUE(serverStillHolding) << "the run waited for the server instead of ending at the close";
   // A closed run fails every later step instead of touching a dead handle.
-  EXPECT_THROW(run->StatusCode(), TRaised);
+  EXPECT_THROW(run->StatusCode(), EWinInetException);
 }
 
 TEST(WinInetTransport, ACloseFromAnotherThreadEndsARunWaitingForTheRestOfTheBody) {
@@ -245,7 +233,7 @@ TEST(WinInetTransport, ACloseFromAnotherThreadEndsARunWaitingForTheRestOfTheBody
     char buffer[16384];
     while (run->Read(buffer, sizeof buffer) > 0) {
     }
-  } catch (const TRaised&) {
+  } catch (const EWinInetException&) {
     failed = true;
   }
   {

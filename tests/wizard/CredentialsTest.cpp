@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fixtures/TestServer.h"
+#include "transfer/uWinInetRequest.h"
 #include "wizard/uCredentialsDialog.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(CredentialsPrompt, AnswersAChallengeOnTheUiThreadForARequestOnAWorker) {
     std::atomic<bool> done{false};
     QString text;
     std::thread worker([&] {
-      text = GetUrlText(QString::fromStdString(server.Url("/private")));
+      text = QString::fromStdString(GetUrlText(server.Url("/private")));
       done = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));

@@ -79,6 +79,7 @@ CURLcode curl_global_init(long flags) {
 TW_CURL_FORWARD(CURL*, curl_easy_init, nullptr, (void), ())
 TW_CURL_FORWARD_VOID(curl_easy_cleanup, (CURL * handle), (handle))
 TW_CURL_FORWARD(CURLcode, curl_easy_perform, CURLE_FAILED_INIT, (CURL * handle), (handle))
+TW_CURL_FORWARD(CURLcode, curl_easy_pause, CURLE_FAILED_INIT, (CURL * handle, int bitmask), (handle, bitmask))
 TW_CURL_FORWARD(const char*, curl_easy_strerror, "libcurl could not be loaded", (CURLcode code), (code))
 
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {

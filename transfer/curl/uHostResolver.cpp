@@ -1,4 +1,4 @@
-#include "transfer/uHostResolver.h"
+#include "transfer/curl/uHostResolver.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "transfer/uCurlUrl.h"
+#include "transfer/curl/uCurlUrl.h"
 
 #include <curl/curl.h>
 

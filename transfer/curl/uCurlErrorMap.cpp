@@ -1,4 +1,4 @@
-#include "transfer/uCurlErrorMap.h"
+#include "transfer/curl/uCurlErrorMap.h"
 
 #include <cerrno>
 
