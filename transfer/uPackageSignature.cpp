@@ -1,11 +1,5 @@
 #include "transfer/uPackageSignature.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QList>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -17,67 +11,98 @@
 
 namespace {
 
-constexpr int KeyIdBytes = 8;
-constexpr int AlgorithmBytes = 2;
-constexpr int Ed25519PublicKeyBytes = 32;
-constexpr int Ed25519SignatureBytes = 64;
-constexpr int PublicKeyLineBytes = AlgorithmBytes + KeyIdBytes + Ed25519PublicKeyBytes;
-constexpr int SignatureLineBytes = AlgorithmBytes + KeyIdBytes + Ed25519SignatureBytes;
+constexpr std::size_t KeyIdBytes = 8;
+constexpr std::size_t AlgorithmBytes = 2;
+constexpr std::size_t Ed25519PublicKeyBytes = 32;
+constexpr std::size_t Ed25519SignatureBytes = 64;
+constexpr std::size_t PublicKeyLineBytes = AlgorithmBytes + KeyIdBytes + Ed25519PublicKeyBytes;
+constexpr std::size_t SignatureLineBytes = AlgorithmBytes + KeyIdBytes + Ed25519SignatureBytes;
 // A signature file is a few hundred bytes; anything far larger is not one.
-constexpr qsizetype MaxSignatureFileBytes = 64 * 1024;
+constexpr std::size_t MaxSignatureFileBytes = 64 * 1024;
 // Large reads keep a 100 MB package to a few hundred system calls.
-constexpr size_t ReadChunkBytes = 1 << 20;
+constexpr std::size_t ReadChunkBytes = 1 << 20;
 
-const QByteArray UntrustedPrefix = QByteArrayLiteral("untrusted comment: ");
-const QByteArray TrustedPrefix = QByteArrayLiteral("trusted comment: ");
+constexpr std::string_view UntrustedPrefix = "untrusted comment: ";
+constexpr std::string_view TrustedPrefix = "trusted comment: ";
 
 struct TParsedSignature {
   bool Prehashed = false;
   std::array<unsigned char, KeyIdBytes> KeyId{};
   std::array<unsigned char, Ed25519SignatureBytes> Signature{};
-  QByteArray TrustedComment;
+  std::string TrustedComment;
   std::array<unsigned char, Ed25519SignatureBytes> GlobalSignature{};
 };
 
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd) : FFd(fd) {}
-  ~TFileDescriptor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return FFd; }
-  int Release() { return std::exchange(FFd, -1); }
-
- private:
-  int FFd;
-};
-
-template <size_t N>
+template <std::size_t N>
 std::string Bytes(const std::array<unsigned char, N>& from) {
   return std::string(reinterpret_cast<const char*>(from.data()), N);
 }
 
-std::optional<QByteArray> DecodeExact(const QByteArray& text, qsizetype size) {
-  auto decoded = QByteArray::fromBase64Encoding(text.trimmed(),
-                                                QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.size() != size) return std::nullopt;
-  return std::move(decoded.decoded);
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-template <size_t N>
-void CopyBytes(std::array<unsigned char, N>& to, const QByteArray& from, qsizetype offset) {
-  std::memcpy(to.data(), from.constData() + offset, N);
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
 }
 
-std::optional<TParsedSignature> ParseSignatureFile(const QByteArray& file) {
+// Standard Base64 of exactly size bytes, padding optional; any other character,
+// padding that does not close the last group, or a dangling character that
+// carries no whole byte refuses the text.
+std::optional<std::string> DecodeExact(std::string_view text, std::size_t size) {
+  text = Trimmed(text);
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == '=') --end;
+  // Padding, where there is any, fills the last group of four exactly.
+  if (end < text.size() && (text.size() % 4 != 0 || text.size() - end > 2)) return std::nullopt;
+  std::string decoded;
+  unsigned bits = 0;
+  int held = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    const int value = Base64Value(text[i]);
+    if (value < 0) return std::nullopt;
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      decoded.push_back(static_cast<char>((bits >> held) & 0xFF));
+    }
+  }
+  if (held >= 6 || decoded.size() != size) return std::nullopt;
+  return decoded;
+}
+
+template <std::size_t N>
+void CopyBytes(std::array<unsigned char, N>& to, const std::string& from, std::size_t offset) {
+  std::memcpy(to.data(), from.data() + offset, N);
+}
+
+std::vector<std::string_view> Lines(std::string_view file) {
+  std::vector<std::string_view> lines;
+  for (;;) {
+    const std::size_t end = file.find('\n');
+    std::string_view line = file.substr(0, end);
+    // Servers that rewrite line ends must not turn a good signature into a bad one.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) return lines;
+    file.remove_prefix(end + 1);
+  }
+}
+
+std::optional<TParsedSignature> ParseSignatureFile(std::string_view file) {
   if (file.size() > MaxSignatureFileBytes) return std::nullopt;
-  QList<QByteArray> lines = file.split('\n');
-  // Servers that rewrite line ends must not turn a good signature into a bad one.
-  for (QByteArray& line : lines)
-    if (line.endsWith('\r')) line.chop(1);
-  if (lines.size() < 4 || !lines[0].startsWith(UntrustedPrefix) || !lines[2].startsWith(TrustedPrefix))
+  const std::vector<std::string_view> lines = Lines(file);
+  if (lines.size() < 4 || !lines[0].starts_with(UntrustedPrefix) || !lines[2].starts_with(TrustedPrefix))
     return std::nullopt;
 
   auto body = DecodeExact(lines[1], SignatureLineBytes);
@@ -85,18 +110,18 @@ std::optional<TParsedSignature> ParseSignatureFile(const QByteArray& file) {
   if (!body || !global) return std::nullopt;
 
   TParsedSignature parsed;
-  if (body->startsWith("ED"))
+  if (body->starts_with("ED"))
     parsed.Prehashed = true;
-  else if (!body->startsWith("Ed"))
+  else if (!body->starts_with("Ed"))
     return std::nullopt;
   CopyBytes(parsed.KeyId, *body, AlgorithmBytes);
   CopyBytes(parsed.Signature, *body, AlgorithmBytes + KeyIdBytes);
-  parsed.TrustedComment = lines[2].mid(TrustedPrefix.size());
+  parsed.TrustedComment = std::string(lines[2].substr(TrustedPrefix.size()));
   CopyBytes(parsed.GlobalSignature, *global, 0);
   return parsed;
 }
 
-TSignatureCheck Failure(TSignatureStatus status, QString reason) {
+TSignatureCheck Failure(TSignatureStatus status, std::string reason) {
   TSignatureCheck check;
   check.Status = status;
   check.Reason = std::move(reason);
@@ -104,202 +129,178 @@ TSignatureCheck Failure(TSignatureStatus status, QString reason) {
 }
 
 // Parses the file and finds the pinned keys that carry its key id.
-std::optional<TSignatureCheck> Prepare(const QByteArray& signatureFile, const std::vector<TPublisherKey>& keys,
+std::optional<TSignatureCheck> Prepare(const std::string& signatureFile, const std::vector<TPublisherKey>& keys,
                                        TParsedSignature& parsed, std::vector<const TPublisherKey*>& candidates) {
   auto signature = ParseSignatureFile(signatureFile);
   if (!signature)
-    return Failure(TSignatureStatus::ssSignatureMalformed,
-                   QStringLiteral("The publisher's signature file is damaged or incomplete."));
+    return Failure(TSignatureStatus::ssSignatureMalformed, "The publisher's signature file is damaged or incomplete.");
   parsed = std::move(*signature);
   for (const TPublisherKey& key : keys)
     if (key.KeyId == parsed.KeyId) candidates.push_back(&key);
   if (candidates.empty())
     return Failure(TSignatureStatus::ssSignatureUnknownKey,
-                   QStringLiteral("The package is signed with a key that this setup does not trust."));
+                   "The package is signed with a key that this setup does not trust.");
   return std::nullopt;
 }
 
 TSignatureCheck CheckSigned(const TParsedSignature& parsed, const std::vector<const TPublisherKey*>& candidates,
                             const std::string& message) {
   const std::string signature = Bytes(parsed.Signature);
-  const std::string global = signature + parsed.TrustedComment.toStdString();
+  const std::string global = signature + parsed.TrustedComment;
   for (const TPublisherKey* key : candidates) {
     const std::string publicKey = Bytes(key->PublicKey);
     if (!Ed25519Verify(signature, message, publicKey)) continue;
     // The trusted comment is signed separately, over the signature and the comment.
     if (!Ed25519Verify(Bytes(parsed.GlobalSignature), global, publicKey))
       return Failure(TSignatureStatus::ssSignatureInvalid,
-                     QStringLiteral("The signed comment of the publisher's signature was altered."));
+                     "The signed comment of the publisher's signature was altered.");
     TSignatureCheck check;
     check.Status = TSignatureStatus::ssVerified;
-    check.TrustedComment = QString::fromUtf8(parsed.TrustedComment);
+    check.TrustedComment = parsed.TrustedComment;
     return check;
   }
   return Failure(TSignatureStatus::ssSignatureInvalid,
-                 QStringLiteral("The publisher's signature does not match the downloaded package."));
+                 "The publisher's signature does not match the downloaded package.");
 }
 
-TSignatureCheck ReadError(int error) {
-  return Failure(
-      TSignatureStatus::ssPackageReadError,
-      QStringLiteral("The package file could not be read: %1.").arg(QString::fromStdString(SysErrorMessage(error))));
+TSignatureCheck ReadError(const std::exception& error) {
+  std::string why = ExceptionMessage(error);
+  if (why.empty() || why.back() != '.') why += '.';
+  return Failure(TSignatureStatus::ssPackageReadError, "The package file could not be read. " + why);
 }
 
-// Hands every byte of fd, from offset 0 to its end, to sink; 0 or the errno of the failed read.
+// Hands every byte of package, from its beginning to its end, to sink. Raises
+// the stream's exception.
 template <typename Sink>
-int ReadWhole(int fd, Sink&& sink) {
-  std::vector<unsigned char> buffer(ReadChunkBytes);
-  off_t offset = 0;
+void ReadWhole(TStream& package, Sink&& sink) {
+  std::string buffer(ReadChunkBytes, '\0');
+  package.Seek(0, TSeekOrigin::soBeginning);
   for (;;) {
-    ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (got == 0) break;
-    sink(buffer.data(), static_cast<size_t>(got));
-    offset += got;
+    const std::size_t got = package.Read(buffer.data(), buffer.size());
+    if (got == 0) return;
+    sink(buffer.data(), got);
   }
-  // The caller reads the same bytes again only after a rewind.
-  ::lseek(fd, offset, SEEK_SET);
-  return 0;
 }
 
 }  // namespace
 
-QString SignatureStatusTag(TSignatureStatus status) {
+std::string SignatureStatusTag(TSignatureStatus status) {
   switch (status) {
     case TSignatureStatus::ssVerified:
       return {};
     case TSignatureStatus::ssSignatureMissing:
-      return QStringLiteral("SignatureMissing");
+      return "SignatureMissing";
     case TSignatureStatus::ssSignatureMalformed:
-      return QStringLiteral("SignatureMalformed");
+      return "SignatureMalformed";
     case TSignatureStatus::ssSignatureUnknownKey:
-      return QStringLiteral("SignatureUnknownKey");
+      return "SignatureUnknownKey";
     case TSignatureStatus::ssSignatureInvalid:
-      return QStringLiteral("SignatureInvalid");
+      return "SignatureInvalid";
     case TSignatureStatus::ssPackageReadError:
-      return QStringLiteral("PackageReadError");
+      return "PackageReadError";
   }
-  return QStringLiteral("SignatureInvalid");
+  return "SignatureInvalid";
 }
 
-std::optional<TPublisherKey> ParsePublisherKey(const QString& line) {
-  auto decoded = DecodeExact(line.toLatin1(), PublicKeyLineBytes);
-  if (!decoded || !decoded->startsWith("Ed")) return std::nullopt;
+std::optional<TPublisherKey> ParsePublisherKey(std::string_view line) {
+  auto decoded = DecodeExact(line, PublicKeyLineBytes);
+  if (!decoded || !decoded->starts_with("Ed")) return std::nullopt;
   TPublisherKey key;
   CopyBytes(key.KeyId, *decoded, AlgorithmBytes);
   CopyBytes(key.PublicKey, *decoded, AlgorithmBytes + KeyIdBytes);
   return key;
 }
 
-std::vector<TPublisherKey> ParsePublisherKeys(const QString& lines) {
+std::vector<TPublisherKey> ParsePublisherKeys(std::string_view lines) {
   std::vector<TPublisherKey> keys;
-  for (const QString& line : lines.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    if (line.trimmed().isEmpty()) continue;
-    if (auto key = ParsePublisherKey(line)) keys.push_back(*key);
+  for (;;) {
+    const std::size_t end = lines.find(';');
+    const std::string_view line = Trimmed(lines.substr(0, end));
+    if (!line.empty())
+      if (auto key = ParsePublisherKey(line)) keys.push_back(*key);
+    if (end == std::string_view::npos) return keys;
+    lines.remove_prefix(end + 1);
   }
-  return keys;
 }
 
-std::vector<TPublisherKey> PinnedPublisherKeys() {
-  return ParsePublisherKeys(QString::fromLatin1(ProductSettings::PublisherKeys));
-}
+std::vector<TPublisherKey> PinnedPublisherKeys() { return ParsePublisherKeys(ProductSettings::PublisherKeys); }
 
-TSignatureCheck VerifyPackageSignature(const QByteArray& package, const QByteArray& signatureFile,
+TSignatureCheck VerifyPackageSignature(const std::string& package, const std::string& signatureFile,
                                        const std::vector<TPublisherKey>& keys) {
   TParsedSignature parsed;
   std::vector<const TPublisherKey*> candidates;
   if (auto failed = Prepare(signatureFile, keys, parsed, candidates)) return *failed;
-  if (!parsed.Prehashed) return CheckSigned(parsed, candidates, package.toStdString());
+  if (!parsed.Prehashed) return CheckSigned(parsed, candidates, package);
   TBlake2b512 hash;
-  hash.Update(package.constData(), static_cast<size_t>(package.size()));
+  hash.Update(package.data(), package.size());
   return CheckSigned(parsed, candidates, hash.Final());
 }
 
-TSignatureCheck VerifyPackageSignature(int fd, const QByteArray& signatureFile,
+TSignatureCheck VerifyPackageSignature(TStream& package, const std::string& signatureFile,
                                        const std::vector<TPublisherKey>& keys) {
   TParsedSignature parsed;
   std::vector<const TPublisherKey*> candidates;
   if (auto failed = Prepare(signatureFile, keys, parsed, candidates)) return *failed;
 
-  if (parsed.Prehashed) {
-    TBlake2b512 hash;
-    int error = ReadWhole(fd, [&](const unsigned char* data, size_t size) { hash.Update(data, size); });
-    if (error) return ReadError(error);
-    return CheckSigned(parsed, candidates, hash.Final());
+  try {
+    if (parsed.Prehashed) {
+      TBlake2b512 hash;
+      ReadWhole(package, [&](const char* data, std::size_t size) { hash.Update(data, size); });
+      return CheckSigned(parsed, candidates, hash.Final());
+    }
+    // The legacy form signs the bytes themselves, and Ed25519 needs them all at once.
+    std::string whole;
+    const std::int64_t size = package.Size();
+    if (size > 0) whole.reserve(static_cast<std::size_t>(size));
+    ReadWhole(package, [&](const char* data, std::size_t size) { whole.append(data, size); });
+    return CheckSigned(parsed, candidates, whole);
+  } catch (const EStreamError& error) {
+    return ReadError(error);
+  } catch (const EOSError& error) {
+    return ReadError(error);
   }
-
-  // The legacy form signs the bytes themselves, and Ed25519 needs them all at once.
-  std::string whole;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) whole.reserve(static_cast<size_t>(info.st_size));
-  int error = ReadWhole(
-      fd, [&](const unsigned char* data, size_t size) { whole.append(reinterpret_cast<const char*>(data), size); });
-  if (error) return ReadError(error);
-  return CheckSigned(parsed, candidates, whole);
 }
 
-TVerifiedPackage::TVerifiedPackage(TSignatureCheck check, int fd) : FCheck(std::move(check)), FFd(fd) {}
+TVerifiedPackage::TVerifiedPackage(TSignatureCheck check, std::unique_ptr<TFileStream> stream)
+    : FCheck(std::move(check)), FStream(std::move(stream)) {}
 
-TVerifiedPackage::~TVerifiedPackage() {
-  if (FFd >= 0) ::close(FFd);
-}
-
-TVerifiedPackage::TVerifiedPackage(TVerifiedPackage&& other) noexcept
-    : FCheck(std::move(other.FCheck)), FFd(std::exchange(other.FFd, -1)) {}
-
-TVerifiedPackage& TVerifiedPackage::operator=(TVerifiedPackage&& other) noexcept {
-  if (this != &other) {
-    if (FFd >= 0) ::close(FFd);
-    FCheck = std::move(other.FCheck);
-    FFd = std::exchange(other.FFd, -1);
-  }
-  return *this;
-}
-
-QString TVerifiedPackage::ErrorMessage() const {
+std::string TVerifiedPackage::ErrorMessage() const {
   if (Verified()) return {};
-  QString message = QStringLiteral("The downloaded package could not be verified and was not run.");
-  if (!FCheck.Reason.isEmpty()) message += QStringLiteral("\r\n") + FCheck.Reason;
+  std::string message = "The downloaded package could not be verified and was not run.";
+  if (!FCheck.Reason.empty()) message += "\r\n" + FCheck.Reason;
   return message;
 }
 
-TVerifiedPackage VerifyDownloadedPackage(const QString& packagePath, const QString& packageUrl,
+TVerifiedPackage VerifyDownloadedPackage(const std::string& packagePath, const std::string& packageUrl,
                                          const std::vector<TPublisherKey>& keys) {
-  std::string signatureBytes;
+  std::string signatureFile;
   {
     THttpRequest request;
-    if (request.Get(SignatureAddress(packageUrl.toStdString()), std::string(), signatureBytes) != hrOk) {
-      QString why = QString::fromStdString(request.ErrorMessage()).trimmed();
-      QString reason = QStringLiteral("The publisher's signature could not be downloaded");
-      reason += why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(why);
-      return TVerifiedPackage(Failure(TSignatureStatus::ssSignatureMissing, reason), -1);
+    if (request.Get(SignatureAddress(packageUrl), std::string(), signatureFile) != hrOk) {
+      const std::string why(Trimmed(request.ErrorMessage()));
+      std::string reason = "The publisher's signature could not be downloaded";
+      reason += why.empty() ? "." : ": " + why + ".";
+      return TVerifiedPackage(Failure(TSignatureStatus::ssSignatureMissing, reason), nullptr);
     }
   }
-  const QByteArray signatureFile = QByteArray::fromStdString(signatureBytes);
 
-  // Non-blocking only so that a planted FIFO cannot hang the open; reads go to a regular file.
-  TFileDescriptor fd(::open(packagePath.toLocal8Bit().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) return TVerifiedPackage(ReadError(errno), -1);
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) return TVerifiedPackage(ReadError(errno), -1);
-  if (!S_ISREG(info.st_mode))
-    return TVerifiedPackage(
-        Failure(TSignatureStatus::ssPackageReadError, QStringLiteral("The package is not a regular file.")), -1);
-  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-
-  TSignatureCheck check = VerifyPackageSignature(fd.Get(), signatureFile, keys);
-  if (!check.Verified()) return TVerifiedPackage(std::move(check), -1);
-  // Only a verified package becomes executable, and only for its owner.
-  if (::fchmod(fd.Get(), 0700) != 0) {
-    int error = errno;
-    return TVerifiedPackage(Failure(TSignatureStatus::ssPackageReadError,
-                                    QStringLiteral("The package file could not be made executable: %1.")
-                                        .arg(QString::fromStdString(SysErrorMessage(error)))),
-                            -1);
+  std::unique_ptr<TFileStream> stream;
+  try {
+    // Not through a link, and nobody writes to it while it stays open.
+    stream = TFileStream::OpenRead(packagePath);
+  } catch (const EStreamError& error) {
+    return TVerifiedPackage(ReadError(error), nullptr);
   }
-  ::lseek(fd.Get(), 0, SEEK_SET);
-  return TVerifiedPackage(std::move(check), fd.Release());
+  TSignatureCheck check = VerifyPackageSignature(*stream, signatureFile, keys);
+  if (!check.Verified()) return TVerifiedPackage(std::move(check), nullptr);
+  try {
+    // Only a verified package becomes executable, and only for its owner.
+    stream->MakeOwnerExecutable();
+    stream->Seek(0, TSeekOrigin::soBeginning);
+  } catch (const Exception& error) {
+    return TVerifiedPackage(Failure(TSignatureStatus::ssPackageReadError,
+                                    "The package file could not be made executable. " + ExceptionMessage(error)),
+                            nullptr);
+  }
+  return TVerifiedPackage(std::move(check), std::move(stream));
 }

@@ -140,7 +140,7 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   // Only a package that may run counts as a successful download.
   GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_success");
   lbProgressMarguee->setText(WizardTexts::kInstalling);
-  if (RunInstaller(fileName, package.Descriptor(), errorText)) {
+  if (RunInstaller(fileName, static_cast<int>(package.Stream()->NativeHandle()), errorText)) {
     LaunchInstalledApp();
     DeleteFileIfExists(fileName.toStdString());
     // The user is done: the window goes at once, and the hits of this run get
@@ -178,14 +178,15 @@ bool TfmBaseMainForm::CheckDownloadedPackage(const QString& AFileName, const QSt
   // The signature fetch can take as long as a request may; the window stays alive meanwhile.
   const std::vector<TPublisherKey> keys = GetPublisherKeys();
   TVerifiedPackage result;
-  std::unique_ptr<QThread> worker(QThread::create(
-      [&result, &AFileName, &APackageUrl, &keys] { result = VerifyDownloadedPackage(AFileName, APackageUrl, keys); }));
+  std::unique_ptr<QThread> worker(QThread::create([&result, &AFileName, &APackageUrl, &keys] {
+    result = VerifyDownloadedPackage(AFileName.toStdString(), APackageUrl.toStdString(), keys);
+  }));
   WaitHandlingEvents(*worker);
   if (!result.Verified()) {
     // The package is deleted on the way out of the sequence; nothing of it ran.
     GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_fail");
-    GetAnalyticsTracker()->SendException(result.FailureTag().toStdString());
-    AErrorStr = result.ErrorMessage();
+    GetAnalyticsTracker()->SendException(result.FailureTag());
+    AErrorStr = QString::fromStdString(result.ErrorMessage());
     return false;
   }
   APackage = std::move(result);

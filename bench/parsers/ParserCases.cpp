@@ -186,7 +186,7 @@ TParserCase Signature() {
                                signature, "-t", QString(1024, QLatin1Char('c'))});
             QFile pub(QStringLiteral(TW_SANDBOX_KEY_DIR) + "/sandbox.pub");
             pub.open(QIODevice::ReadOnly);
-            const auto keys = ParsePublisherKeys(QString::fromLatin1(pub.readAll().split('\n').value(1)));
+            const auto keys = ParsePublisherKeys(pub.readAll().split('\n').value(1).toStdString());
             QFile sig(signature);
             sig.open(QIODevice::ReadOnly);
             QByteArray text = sig.readAll();
@@ -195,7 +195,7 @@ TParserCase Signature() {
             text.append(QByteArray(realistic * (scale - 1), ' '));
             const bool fits = text.size() <= 64 * KiB;
             return [text, keys, fits] {
-              return VerifyPackageSignature(QByteArray("Tillwright setup package"), text, keys).Verified() == fits;
+              return VerifyPackageSignature("Tillwright setup package", text.toStdString(), keys).Verified() == fits;
             };
           }};
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fixtures/TestServer.h"
+#include "platform/FileStream.h"
 #include "transfer/curl/TCurlTransport.h"
 #include "transfer/uPackageSignature.h"
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   if (!dir.isValid() || !WritePackage(package, megabytes * 1024 * 1024)) return 1;
   if (!Minisign({"-G", "-W", "-p", pub, "-s", key})) return 1;
 
-  auto keys = ParsePublisherKeys(QString::fromLatin1(ReadAll(pub).split('\n').value(1)));
+  auto keys = ParsePublisherKeys(ReadAll(pub).split('\n').value(1).toStdString());
   if (keys.size() != 1) return 1;
 
   fixtures::TestServer server;
@@ -100,16 +101,15 @@ int main(int argc, char** argv) {
     }());
 
     double ours = MedianMs(rounds, [&] {
-      int fd = ::open(QFile::encodeName(package).constData(), O_RDONLY | O_CLOEXEC);
-      bool ok = fd >= 0 && VerifyPackageSignature(fd, signatureText, keys).Verified();
-      if (fd >= 0) ::close(fd);
-      return ok;
+      std::unique_ptr<TFileStream> stream = TFileStream::OpenRead(QFile::encodeName(package).toStdString());
+      return VerifyPackageSignature(*stream, signatureText.toStdString(), keys).Verified();
     });
     double reference = MedianMs(rounds, [&] {
       return Minisign({"-V", "-q", "-p", pub, "-x", signature, "-m", package});
     });
     double whole = MedianMs(rounds, [&] {
-      return VerifyDownloadedPackage(package, QString::fromStdString(server.Url("/Setup.exe")), keys).Verified();
+      return VerifyDownloadedPackage(QFile::encodeName(package).toStdString(), server.Url("/Setup.exe"), keys)
+          .Verified();
     });
     if (ours < 0 || reference < 0 || whole < 0) {
       std::fprintf(stderr, "a verification failed\n");

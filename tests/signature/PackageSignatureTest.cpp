@@ -10,20 +10,21 @@
 
 #include "ProductSettings.h"
 #include "fixtures/TestServer.h"
+#include "platform/FileStream.h"
 #include "platform/posix/PosixProcess.h"
 #include "signature/MinisignFixture.h"
 #include "transfer/uPackageSignature.h"
 
 // Failures name their tag instead of a number.
 void PrintTo(TSignatureStatus status, std::ostream* out) {
-  QString tag = SignatureStatusTag(status);
-  *out << (tag.isEmpty() ? std::string("Verified") : tag.toStdString());
+  const std::string tag = SignatureStatusTag(status);
+  *out << (tag.empty() ? std::string("Verified") : tag);
 }
 
 namespace {
 
 const QString Comment = QStringLiteral("tillwright 2.5.1 test package");
-const QString NotRun = QStringLiteral("The downloaded package could not be verified and was not run.\r\n");
+const std::string NotRun = "The downloaded package could not be verified and was not run.\r\n";
 
 // Bigger than one read chunk, and not a multiple of it, so every chunk boundary counts.
 QByteArray MakePackage() {
@@ -39,9 +40,29 @@ QByteArray Flipped(QByteArray bytes, qsizetype at) {
 }
 
 TPublisherKey KeyOf(const TMinisignKeyPair& pair) {
-  auto key = ParsePublisherKey(pair.PublicLine);
+  auto key = ParsePublisherKey(pair.PublicLine.toStdString());
   return key ? *key : TPublisherKey{};
 }
+
+TSignatureCheck Verify(const QByteArray& package, const QByteArray& signature, const std::vector<TPublisherKey>& keys) {
+  return VerifyPackageSignature(package.toStdString(), signature.toStdString(), keys);
+}
+
+// The check through the file's own stream, as a downloaded package is read.
+TSignatureCheck VerifyFile(const QString& path, const QByteArray& signature, const std::vector<TPublisherKey>& keys) {
+  std::unique_ptr<TFileStream> stream = TFileStream::OpenRead(QFile::encodeName(path).toStdString());
+  TSignatureCheck check = VerifyPackageSignature(*stream, signature.toStdString(), keys);
+  // Once past the signature file, the check reads the package to its end.
+  if (check.Status != TSignatureStatus::ssSignatureMalformed && check.Status != TSignatureStatus::ssSignatureUnknownKey)
+    EXPECT_EQ(stream->Position(), stream->Size());
+  return check;
+}
+
+TVerifiedPackage VerifyDownloaded(const QString& path, const std::string& url, const std::vector<TPublisherKey>& keys) {
+  return VerifyDownloadedPackage(QFile::encodeName(path).toStdString(), url, keys);
+}
+
+int DescriptorOf(const TVerifiedPackage& package) { return static_cast<int>(package.Stream()->NativeHandle()); }
 
 fixtures::Route Serving(std::string body, int status = 200) {
   fixtures::Route route;
@@ -101,7 +122,7 @@ class PackageSignatureTest : public ::testing::Test {
   static inline int FileCounter = 0;
 };
 
-TEST_F(PackageSignatureTest, MinisignSignaturesVerifyFromBytesAndDescriptor) {
+TEST_F(PackageSignatureTest, MinisignSignaturesVerifyFromBytesAndFile) {
   QByteArray crlf = SigPrehashed;
   crlf.replace("\n", "\r\n");
   const struct {
@@ -110,15 +131,12 @@ TEST_F(PackageSignatureTest, MinisignSignaturesVerifyFromBytesAndDescriptor) {
   } cases[] = {{"prehashed", SigPrehashed}, {"legacy", SigLegacy}, {"CRLF line ends", crlf}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TSignatureCheck fromBytes = VerifyPackageSignature(Package, c.Signature, {KeyOf(A)});
-    EXPECT_EQ(fromBytes.Status, TSignatureStatus::ssVerified) << fromBytes.Reason.toStdString();
-    EXPECT_EQ(fromBytes.TrustedComment, Comment);
+    TSignatureCheck fromBytes = Verify(Package, c.Signature, {KeyOf(A)});
+    EXPECT_EQ(fromBytes.Status, TSignatureStatus::ssVerified) << fromBytes.Reason;
+    EXPECT_EQ(fromBytes.TrustedComment, Comment.toStdString());
 
-    int fd = ::open(QFile::encodeName(PackagePath).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    TSignatureCheck fromFd = VerifyPackageSignature(fd, c.Signature, {KeyOf(A)});
-    ::close(fd);
-    EXPECT_EQ(fromFd.Status, TSignatureStatus::ssVerified) << fromFd.Reason.toStdString();
+    TSignatureCheck fromFile = VerifyFile(PackagePath, c.Signature, {KeyOf(A)});
+    EXPECT_EQ(fromFile.Status, TSignatureStatus::ssVerified) << fromFile.Reason;
   }
 }
 
@@ -168,34 +186,24 @@ TEST_F(PackageSignatureTest, FailuresCarryTheirStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TSignatureCheck fromBytes = VerifyPackageSignature(c.Package, c.Signature, c.Keys);
+    TSignatureCheck fromBytes = Verify(c.Package, c.Signature, c.Keys);
     EXPECT_EQ(fromBytes.Status, c.Expected);
-    EXPECT_FALSE(fromBytes.Reason.isEmpty());
+    EXPECT_FALSE(fromBytes.Reason.empty());
 
-    int fd = ::open(QFile::encodeName(NewFile(c.Package)).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(VerifyPackageSignature(fd, c.Signature, c.Keys).Status, c.Expected);
-    ::close(fd);
+    EXPECT_EQ(VerifyFile(NewFile(c.Package), c.Signature, c.Keys).Status, c.Expected);
   }
 }
 
 TEST_F(PackageSignatureTest, AnyPinnedKeyVerifiesSoAVendorCanRollItsKey) {
-  EXPECT_TRUE(VerifyPackageSignature(Package, SigPrehashed, {KeyOf(B), KeyOf(A)}).Verified());
-  EXPECT_TRUE(VerifyPackageSignature(Package, SigByB, {KeyOf(A), KeyOf(B)}).Verified());
-}
-
-TEST_F(PackageSignatureTest, UnreadableDescriptorIsAReadError) {
-  int directory = ::open(QFile::encodeName(Workspace->Path(QString())).constData(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(directory, 0);
-  EXPECT_EQ(VerifyPackageSignature(directory, SigPrehashed, {KeyOf(A)}).Status, TSignatureStatus::ssPackageReadError);
-  ::close(directory);
+  EXPECT_TRUE(Verify(Package, SigPrehashed, {KeyOf(B), KeyOf(A)}).Verified());
+  EXPECT_TRUE(Verify(Package, SigByB, {KeyOf(A), KeyOf(B)}).Verified());
 }
 
 TEST_F(PackageSignatureTest, PublicKeyLinesParse) {
-  auto a = ParsePublisherKey(A.PublicLine);
+  auto a = ParsePublisherKey(A.PublicLine.toStdString());
   ASSERT_TRUE(a.has_value());
   // The key id in the tool's signature is the one in its public key file.
-  EXPECT_EQ(VerifyPackageSignature(Package, SigPrehashed, {*a}).Status, TSignatureStatus::ssVerified);
+  EXPECT_EQ(Verify(Package, SigPrehashed, {*a}).Status, TSignatureStatus::ssVerified);
 
   QString secretLine = PublicKeyLine(ReadFile(A.SecretFile));
   QString badChar = A.PublicLine;
@@ -205,10 +213,11 @@ TEST_F(PackageSignatureTest, PublicKeyLinesParse) {
   for (const QString& bad : {QString(), QStringLiteral("RWQ"), secretLine, badChar, A.PublicLine.left(52),
                              QString::fromLatin1(otherAlgorithm.toBase64())}) {
     SCOPED_TRACE(bad.toStdString());
-    EXPECT_FALSE(ParsePublisherKey(bad).has_value());
+    EXPECT_FALSE(ParsePublisherKey(bad.toStdString()).has_value());
   }
 
-  std::vector<TPublisherKey> keys = ParsePublisherKeys(QStringLiteral(" %1 ;; %2 ;").arg(A.PublicLine, B.PublicLine));
+  std::vector<TPublisherKey> keys =
+      ParsePublisherKeys(QStringLiteral(" %1 ;; %2 ;").arg(A.PublicLine, B.PublicLine).toStdString());
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].KeyId, KeyOf(A).KeyId);
   EXPECT_EQ(keys[1].PublicKey, KeyOf(B).PublicKey);
@@ -220,7 +229,7 @@ TEST_F(PackageSignatureTest, SandboxBuildPinsTheCommittedTestKey) {
   QString error;
   auto signature = Workspace->Sign(PackagePath, keys + QStringLiteral("sandbox.key"), false, Comment, error);
   ASSERT_TRUE(signature.has_value()) << error.toStdString();
-  EXPECT_TRUE(VerifyPackageSignature(Package, *signature, PinnedPublisherKeys()).Verified());
+  EXPECT_TRUE(Verify(Package, *signature, PinnedPublisherKeys()).Verified());
 }
 
 class DownloadedPackageTest : public PackageSignatureTest {
@@ -235,10 +244,10 @@ class DownloadedPackageTest : public PackageSignatureTest {
 TEST_F(DownloadedPackageTest, VerifiedDescriptorKeepsTheCheckedBytesWhateverHappensToThePath) {
   QString path = NewFile(Package);
   std::string url = ServePackage(SigPrehashed);
-  TVerifiedPackage verified = VerifyDownloadedPackage(path, QString::fromStdString(url), {KeyOf(A)});
-  ASSERT_TRUE(verified.Verified()) << verified.ErrorMessage().toStdString();
-  EXPECT_TRUE(verified.FailureTag().isEmpty());
-  EXPECT_TRUE(verified.ErrorMessage().isEmpty());
+  TVerifiedPackage verified = VerifyDownloaded(path, url, {KeyOf(A)});
+  ASSERT_TRUE(verified.Verified()) << verified.ErrorMessage();
+  EXPECT_TRUE(verified.FailureTag().empty());
+  EXPECT_TRUE(verified.ErrorMessage().empty());
   EXPECT_EQ(Server.CountFor("/download/Setup.exe.minisig"), 1u);
   EXPECT_EQ(Server.RequestsFor("/download/Setup.exe.minisig").at(0).Method, "GET");
   EXPECT_EQ(FileMode(path), 0700);
@@ -247,7 +256,7 @@ TEST_F(DownloadedPackageTest, VerifiedDescriptorKeepsTheCheckedBytesWhateverHapp
   ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
   ASSERT_TRUE(WriteFile(path, QByteArray("swapped")));
   QByteArray read(Package.size() + 1, '\0');
-  ssize_t got = ::pread(verified.Descriptor(), read.data(), static_cast<size_t>(read.size()), 0);
+  ssize_t got = ::pread(DescriptorOf(verified), read.data(), static_cast<size_t>(read.size()), 0);
   ASSERT_EQ(got, Package.size());
   read.truncate(got);
   EXPECT_TRUE(read == Package);
@@ -257,8 +266,8 @@ TEST_F(DownloadedPackageTest, TheSignatureOfAnAddressWithAQueryLiesBeforeTheQuer
   QString path = NewFile(Package);
   ServePackage(SigPrehashed);
   const std::string url = Server.Url("/download/Setup.exe?token=a.b&v=2");
-  TVerifiedPackage verified = VerifyDownloadedPackage(path, QString::fromStdString(url), {KeyOf(A)});
-  EXPECT_TRUE(verified.Verified()) << verified.ErrorMessage().toStdString();
+  TVerifiedPackage verified = VerifyDownloaded(path, url, {KeyOf(A)});
+  EXPECT_TRUE(verified.Verified()) << verified.ErrorMessage();
   const auto asked = Server.RequestsFor("/download/Setup.exe.minisig");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].Target, "/download/Setup.exe.minisig?token=a.b&v=2");
@@ -281,15 +290,16 @@ TEST_F(DownloadedPackageTest, FailuresLeaveNothingToRun) {
       {"package altered", NewFile(Flipped(Package, 0)), signed_, "SignatureInvalid"},
       {"link at the package path", link, signed_, "PackageReadError"},
       {"package gone", Workspace->Path(QStringLiteral("gone.exe")), signed_, "PackageReadError"},
+      {"a folder at the package path", Workspace->Path(QString()), signed_, "PackageReadError"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     int modeBefore = FileMode(c.Path);
-    TVerifiedPackage result = VerifyDownloadedPackage(c.Path, QString::fromStdString(c.Url), {KeyOf(A)});
+    TVerifiedPackage result = VerifyDownloaded(c.Path, c.Url, {KeyOf(A)});
     EXPECT_FALSE(result.Verified());
-    EXPECT_EQ(result.Descriptor(), -1);
-    EXPECT_EQ(result.FailureTag().toStdString(), c.Tag);
-    EXPECT_TRUE(result.ErrorMessage().startsWith(NotRun)) << result.ErrorMessage().toStdString();
+    EXPECT_EQ(result.Stream(), nullptr);
+    EXPECT_EQ(result.FailureTag(), c.Tag);
+    EXPECT_EQ(result.ErrorMessage().rfind(NotRun, 0), 0u) << result.ErrorMessage();
     EXPECT_GT(result.ErrorMessage().size(), NotRun.size());
     EXPECT_EQ(FileMode(c.Path), modeBefore);
   }
@@ -301,15 +311,14 @@ TEST_F(DownloadedPackageTest, InstallerRunsFromTheVerifiedDescriptor) {
   QString error;
   auto signature = Workspace->Sign(path, A.SecretFile, false, Comment, error);
   ASSERT_TRUE(signature.has_value()) << error.toStdString();
-  TVerifiedPackage verified =
-      VerifyDownloadedPackage(path, QString::fromStdString(ServePackage(*signature)), {KeyOf(A)});
-  ASSERT_TRUE(verified.Verified()) << verified.ErrorMessage().toStdString();
+  TVerifiedPackage verified = VerifyDownloaded(path, ServePackage(*signature), {KeyOf(A)});
+  ASSERT_TRUE(verified.Verified()) << verified.ErrorMessage();
 
   ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
   ASSERT_TRUE(WriteFile(path, ReadFile(QStringLiteral("/bin/false"))));
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
 
-  TProcessResult byDescriptor = SpawnHiddenAndWait({path.toStdString(), "/VERYSILENT"}, verified.Descriptor());
+  TProcessResult byDescriptor = SpawnHiddenAndWait({path.toStdString(), "/VERYSILENT"}, DescriptorOf(verified));
   ASSERT_TRUE(byDescriptor.Started) << byDescriptor.StartError;
   EXPECT_EQ(byDescriptor.ExitCode, 0);
   // The path alone would have run the swapped file.

@@ -65,7 +65,9 @@ class TTestForm : public TfmBaseMainForm {
     PackageFiles << TfmBaseMainForm::GetTempPackageFileName();
     return PackageFiles.last();
   }
-  std::vector<TPublisherKey> GetPublisherKeys() override { return ParsePublisherKeys(Values.PublisherKeys); }
+  std::vector<TPublisherKey> GetPublisherKeys() override {
+    return ParsePublisherKeys(Values.PublisherKeys.toStdString());
+  }
   bool OpenAddress(const QString& address) override {
     OpenedAddresses << address;
     return true;
