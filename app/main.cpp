@@ -5,13 +5,17 @@
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "app/uMain.h"
 #include "content/IXmlReader.h"
+#include "content/uAddsDownloader.h"
 #include "transfer/curl/TCurlTransport.h"
 #include "ui/qt/QtApplication.h"
+#include "ui/qt/QtMessageLoop.h"
 #include "ui/qt/QtPictureDecoder.h"
 #include "wizard/uCredentialsDialog.h"
 
 int main(int argc, char** argv) {
   TQtApplication application(argc, argv);
+  TQtMessageLoop messageLoop;
+  SetMessageLoop(&messageLoop);
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   SetXmlReaderFactory(&NativeXmlReaderFactory());
   TQtPictureDecoder pictureDecoder;
@@ -20,5 +24,9 @@ int main(int argc, char** argv) {
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
   auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
   form->show();
-  return TQtApplication::exec();
+  const int exitCode = TQtApplication::exec();
+  // Running ad fetches are abandoned while the loop and the transport still exist.
+  FreeAddsDownloader();
+  SetMessageLoop(nullptr);
+  return exitCode;
 }

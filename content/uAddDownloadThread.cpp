@@ -1,47 +1,42 @@
 #include "content/uAddDownloadThread.h"
 
-#include <QIODevice>
 #include <thread>
 
 #include "content/uAdFragment.h"
+#include "content/uAddsDownloader.h"
 #include "platform/Exception.h"
-#include "transfer/TQtDeviceStream.h"
+#include "platform/MessageLoop.h"
 #include "transfer/uWinInetRequest.h"
 
 namespace {
 
 // Collects a body and refuses it once it outgrows its cap, so a hostile
 // server never gets more than the cap (and one chunk) into memory.
-class TCappedSink : public QIODevice {
+class TCappedSink final : public TStream {
  public:
-  TCappedSink(QByteArray& target, qint64 cap) : FTarget(target), FCap(cap) { open(QIODevice::WriteOnly); }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    if (FTarget.size() + size > FCap) {
-      setErrorString(QStringLiteral("The answer is larger than %1 bytes").arg(FCap));
-      return -1;
-    }
-    FTarget.append(data, static_cast<qsizetype>(size));
-    return size;
+  TCappedSink(std::string& target, std::size_t cap) : FTarget(target), FCap(cap) {}
+  std::size_t Read(void*, std::size_t) override { throw EReadError("The answer cannot be read back"); }
+  void Write(const void* data, std::size_t size) override {
+    if (size > FCap - FTarget.size()) throw EWriteError("The answer is larger than " + std::to_string(FCap) + " bytes");
+    FTarget.append(static_cast<const char*>(data), size);
   }
+  using TStream::Write;
+  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return static_cast<std::int64_t>(FTarget.size()); }
+  std::int64_t Size() override { return static_cast<std::int64_t>(FTarget.size()); }
 
  private:
-  QByteArray& FTarget;
-  qint64 FCap;
+  std::string& FTarget;
+  const std::size_t FCap;
 };
 
 }  // namespace
 
-TAddDownloadThread::TAddDownloadThread(const QString& ADownloadUrl) : FDownloadUrl(ADownloadUrl) {}
+TAddDownloadThread::TAddDownloadThread(std::string ADownloadUrl) : FDownloadUrl(std::move(ADownloadUrl)) {}
 
 TAddDownloadThread::~TAddDownloadThread() = default;
 
-std::shared_ptr<TAddDownloadThread> TAddDownloadThread::Start(const QString& ADownloadUrl, QObject* AContext,
-                                                              TFinished AFinished) {
+std::shared_ptr<TAddDownloadThread> TAddDownloadThread::Start(const std::string& ADownloadUrl, TFinished AFinished) {
   auto fetch = std::make_shared<TAddDownloadThread>(ADownloadUrl);
-  fetch->FContext = AContext;
   fetch->FFinished = std::move(AFinished);
   ++sRunning;
   // Detached: at the program's end running fetches are abandoned, not awaited.
@@ -56,29 +51,19 @@ std::shared_ptr<TAddDownloadThread> TAddDownloadThread::Start(const QString& ADo
 void TAddDownloadThread::Abandon() {
   std::lock_guard lock(FLock);
   FAbandoned = true;
-  FContext = nullptr;
+  FFinished = nullptr;  // lets go of the downloader it would call
   if (FCurrent) FCurrent->InternetCloseHandles();
 }
 
 std::unique_ptr<TAdd> TAddDownloadThread::TakeAdd() {
   std::lock_guard lock(FLock);
-  if (!FHasAdd) return nullptr;
-  FHasAdd = false;
-  // Built here, on the main thread, so the ad's buffer belongs to it.
-  auto add = std::make_unique<TAdd>();
-  add->SetUrl(FUrl);
-  add->SetViewDummyImgUrl(FViewDummyImgUrl);
-  add->PictureData().write(FPicture);
-  add->PictureData().seek(0);
-  FPicture.clear();
-  return add;
+  return std::move(FAdd);
 }
 
-bool TAddDownloadThread::Fetch(const QString& Url, QByteArray& Out, qint64 Cap) {
+bool TAddDownloadThread::Fetch(const std::string& Url, std::string& Out, std::size_t Cap) {
   THttpRequest request;
   TCappedSink sink(Out, Cap);
-  TQtDeviceStream stream(sink);
-  request.SetFileStream(&stream);
+  request.SetFileStream(&sink);
   request.SetAbortFlag(&FAbandoned);
   {
     std::lock_guard lock(FLock);
@@ -88,7 +73,7 @@ bool TAddDownloadThread::Fetch(const QString& Url, QByteArray& Out, qint64 Cap) 
   bool ok = false;
   try {
     std::string unused;
-    request.PerformRequest(Url.toStdString(), std::string(), false, unused);
+    request.PerformRequest(Url, std::string(), false, unused);
     ok = true;
   } catch (...) {
     // An unreachable, failing or oversized answer only means one ad fewer.
@@ -99,32 +84,44 @@ bool TAddDownloadThread::Fetch(const QString& Url, QByteArray& Out, qint64 Cap) 
 }
 
 void TAddDownloadThread::Run() {
-  const QString stamp = QString::number(AdRequestStamp());
-  const QString requestUrl = FDownloadUrl + QStringLiteral("&cb=") + stamp + QStringLiteral("&n=") + stamp;
+  const std::string stamp = std::to_string(AdRequestStamp(CurrentLocalTime()));
+  const std::string requestUrl = FDownloadUrl + "&cb=" + stamp + "&n=" + stamp;
 
-  QByteArray html, picture;
-  TAdFragment fragment;
-  bool found = false;
+  std::unique_ptr<TAdd> add;
   try {
+    std::string html, picture;
     if (Fetch(requestUrl, html, kAdFragmentCap)) {
-      fragment = ParseAdFragment(html.toStdString());
-      found = !fragment.PictureUrl.empty() &&
-              Fetch(QString::fromStdString(fragment.PictureUrl), picture, kAdPictureCap) && !picture.isEmpty();
+      TAdFragment fragment = ParseAdFragment(html);
+      if (!fragment.PictureUrl.empty() && Fetch(fragment.PictureUrl, picture, kAdPictureCap) && !picture.empty()) {
+        add = std::make_unique<TAdd>();
+        add->SetUrl(std::move(fragment.Url));
+        add->SetViewDummyImgUrl(std::move(fragment.ViewDummyImgUrl));
+        add->SetPictureData(std::move(picture));
+      }
     }
   } catch (...) {
-    found = false;
+    add.reset();
   }
 
   std::lock_guard lock(FLock);
-  if (FAbandoned || !FContext) return;
-  if (found) {
-    FHasAdd = true;
-    FUrl = QString::fromStdString(fragment.Url);
-    FViewDummyImgUrl = QString::fromStdString(fragment.ViewDummyImgUrl);
-    FPicture = std::move(picture);
-  }
+  if (FAbandoned) return;
+  FAdd = std::move(add);
   // Posted under the lock: Abandon, which the downloader calls before it
   // goes, cannot slip in between the check and the post.
-  QMetaObject::invokeMethod(
-      FContext, [self = shared_from_this(), finished = FFinished] { finished(self); }, Qt::QueuedConnection);
+  try {
+    MessageLoop().Post([self = shared_from_this()] { self->HandOver(); });
+  } catch (...) {
+    // No loop to hand over to: the program is ending and the ad with it.
+  }
+}
+
+void TAddDownloadThread::HandOver() {
+  TFinished finished;
+  {
+    std::lock_guard lock(FLock);
+    // Abandoned after the post: the downloader may be gone.
+    if (FAbandoned || !FFinished) return;
+    finished = FFinished;
+  }
+  finished(shared_from_this());
 }

@@ -1,12 +1,9 @@
 #include "content/uAddsDownloader.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
+#include <cassert>
 
 #include "content/uAddDownloadThread.h"
-
-TAdd::TAdd() : FPictureData(&FPictureBytes) { FPictureData.open(QIODevice::ReadWrite); }
 
 TAddsDownloader::TAddsDownloader() = default;
 
@@ -15,28 +12,26 @@ TAddsDownloader::~TAddsDownloader() {
   FLiveThreads.clear();
 }
 
-void TAddsDownloader::DownloadAndCacheAds(const QString& ADownloadUrl, int AAdsCount) {
-  Q_ASSERT(QThread::currentThread() == thread());
+void TAddsDownloader::DownloadAndCacheAds(const std::string& ADownloadUrl, int AAdsCount) {
   for (int i = 0; i < AAdsCount; ++i) {
-    // The hand-over is queued to this object: the ads join the list on its
-    // thread, in the order the fetches ended, and never after it is gone.
+    // The hand-over is posted to the UI thread: the ads join the list there,
+    // in the order the fetches ended, and never after the downloader is gone.
     FLiveThreads.push_back(TAddDownloadThread::Start(
-        ADownloadUrl, this, [this](const std::shared_ptr<TAddDownloadThread>& fetch) { ThreadFinished(fetch); }));
+        ADownloadUrl, [this](const std::shared_ptr<TAddDownloadThread>& fetch) { ThreadFinished(fetch); }));
   }
 }
 
 void TAddsDownloader::ThreadFinished(const std::shared_ptr<TAddDownloadThread>& Sender) {
   FLiveThreads.erase(std::remove(FLiveThreads.begin(), FLiveThreads.end(), Sender), FLiveThreads.end());
   AddThreadTerminated(Sender.get());
-  emit FetchEnded();
+  if (FOnFetchEnded) FOnFetchEnded();
 }
 
 void TAddsDownloader::AddThreadTerminated(TAddDownloadThread* Sender) {
-  Q_ASSERT(Sender);
-  Q_ASSERT(QThread::currentThread() == thread());
+  assert(Sender);
   if (std::unique_ptr<TAdd> add = Sender->TakeAdd()) {
     FAdds.push_back(std::move(add));
-    emit AddArrived();
+    if (FOnAddArrived) FOnAddArrived();
   }
 }
 
@@ -49,23 +44,19 @@ bool TAddsDownloader::GetNextAdd(TAdd*& AAdd) {
 
 namespace {
 TAddsDownloader* gAddsDownloader = nullptr;
+}  // namespace
+
+TAddsDownloader* AddsDownloader() {
+  if (!gAddsDownloader) gAddsDownloader = new TAddsDownloader;
+  return gAddsDownloader;
+}
 
 void FreeAddsDownloader() {
   delete gAddsDownloader;
   gAddsDownloader = nullptr;
 }
-}  // namespace
 
-TAddsDownloader* AddsDownloader() {
-  if (!gAddsDownloader) {
-    gAddsDownloader = new TAddsDownloader;
-    // Freed while Qt is still up rather than among the static destructors.
-    qAddPostRoutine(FreeAddsDownloader);
-  }
-  return gAddsDownloader;
-}
-
-qint64 AdRequestStamp(const QDateTime& ALocalNow) {
-  const qint64 localMSecs = ALocalNow.toMSecsSinceEpoch() + qint64(ALocalNow.offsetFromUtc()) * 1000;
-  return localMSecs / 1000;  // C++ division truncates toward zero, also before 1970
+std::int64_t AdRequestStamp(const TLocalTime& ANow) {
+  const std::int64_t localMilliseconds = ANow.UtcMilliseconds + std::int64_t{ANow.OffsetSeconds} * 1000;
+  return localMilliseconds / 1000;  // C++ division truncates toward zero, also before 1970
 }

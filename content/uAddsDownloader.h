@@ -1,50 +1,32 @@
 // Online ads: background fetches from the ad zone fill a list of ads that the
-// banner rotation shows. The list is touched only on the main thread.
+// banner rotation shows. The list is touched only on the UI thread; the
+// fetches hand their ads over through the installed message loop.
 #pragma once
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QDateTime>
-#include <QObject>
-#include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-class TAdd {
- public:
-  TAdd();
-  TAdd(const TAdd&) = delete;
-  TAdd& operator=(const TAdd&) = delete;
-  QString Url() const { return FUrl; }
-  void SetUrl(const QString& value) { FUrl = value; }
-  QString ViewDummyImgUrl() const { return FViewDummyImgUrl; }
-  void SetViewDummyImgUrl(const QString& value) { FViewDummyImgUrl = value; }
-  // The banner picture file exactly as downloaded (open for reading and writing).
-  QBuffer& PictureData() { return FPictureData; }
-
- private:
-  QByteArray FPictureBytes;
-  QBuffer FPictureData;
-  QString FUrl;
-  QString FViewDummyImgUrl;
-};
-
-// Owning list of ads; clearing it frees them.
-using TAddList = std::vector<std::unique_ptr<TAdd>>;
+#include "content/uAdd.h"
+#include "platform/LocalTime.h"
 
 class TAddDownloadThread;
 
-class TAddsDownloader : public QObject {
-  Q_OBJECT
+class TAddsDownloader {
  public:
   TAddsDownloader();
   // Fetches still running are abandoned: their transfers are aborted, nothing
   // they built reaches a list that no longer exists, and nothing waits for
   // them (a fetch may sit in the credentials question on this very thread).
-  ~TAddsDownloader() override;
+  ~TAddsDownloader();
+  TAddsDownloader(const TAddsDownloader&) = delete;
+  TAddsDownloader& operator=(const TAddsDownloader&) = delete;
 
-  // Starts AAdsCount fetch threads and returns at once (none for 0 or less).
-  void DownloadAndCacheAds(const QString& ADownloadUrl, int AAdsCount);
+  // UI thread. Starts AAdsCount fetch threads and returns at once (none for 0
+  // or less).
+  void DownloadAndCacheAds(const std::string& ADownloadUrl, int AAdsCount);
   // The ad at CurrentAddId, advancing; false at the end of the list.
   bool GetNextAdd(TAdd*& AAdd);
   void Reset() { FCurrentAddId = 0; }
@@ -54,11 +36,10 @@ class TAddsDownloader : public QObject {
   // Fetches started and not yet handed over.
   int RunningFetches() const { return static_cast<int>(FLiveThreads.size()); }
 
- signals:
-  // Emitted on the main thread after an ad joined the list.
-  void AddArrived();
-  // Emitted on the main thread after a fetch ended, with or without an ad.
-  void FetchEnded();
+  // Run on the UI thread: after an ad joined the list, and after a fetch
+  // ended with or without an ad.
+  void SetOnAddArrived(std::function<void()> AHandler) { FOnAddArrived = std::move(AHandler); }
+  void SetOnFetchEnded(std::function<void()> AHandler) { FOnFetchEnded = std::move(AHandler); }
 
  private:
   void ThreadFinished(const std::shared_ptr<TAddDownloadThread>& Sender);
@@ -67,12 +48,16 @@ class TAddsDownloader : public QObject {
   TAddList FAdds;
   int FCurrentAddId = 0;
   std::vector<std::shared_ptr<TAddDownloadThread>> FLiveThreads;
+  std::function<void()> FOnAddArrived;
+  std::function<void()> FOnFetchEnded;
 };
 
-// The single downloader of the process (created on first use, main thread;
-// freed when the application object goes away).
+// The single downloader of the process, created on first use (UI thread).
 TAddsDownloader* AddsDownloader();
+// Frees it, abandoning its fetches; the program calls it at its end, while
+// the message loop and the transport are still installed.
+void FreeAddsDownloader();
 
 // The ad request's cache-buster: whole seconds from 1970-01-01 00:00:00 to the
-// local wall-clock time of ALocalNow, truncated toward zero.
-qint64 AdRequestStamp(const QDateTime& ALocalNow = QDateTime::currentDateTime());
+// local wall-clock time of ANow, truncated toward zero.
+std::int64_t AdRequestStamp(const TLocalTime& ANow = CurrentLocalTime());

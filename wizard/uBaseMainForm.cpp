@@ -206,7 +206,8 @@ bool TfmBaseMainForm::eventFilter(QObject* watched, QEvent* event) {
       FAdFetchesPending = false;
       // Queued, so the fetches start after this first paint has finished.
       QMetaObject::invokeMethod(
-          this, [this] { AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl(), 10); }, Qt::QueuedConnection);
+          this, [this] { AddsDownloader()->DownloadAndCacheAds(GetAdsZoneUrl().toStdString(), 10); },
+          Qt::QueuedConnection);
     }
     // A hint must not stay behind when the window moves, is minimised or
     // loses the focus to another window.

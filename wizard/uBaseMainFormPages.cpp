@@ -164,12 +164,12 @@ void TfmBaseMainForm::ShowNextPromo() {
     bool shown = false;
     try {
       QImage picture;
-      if (!picture.loadFromData(add->PictureData().data(), "PNG"))
+      if (!picture.loadFromData(QByteArray::fromStdString(add->PictureData()), "PNG"))
         throw EInvalidGraphic("The ad picture is not a PNG picture");
       imgOnlineAdds->setPixmap(QPixmap::fromImage(picture));
-      FCurrentAddUrl = add->Url();
+      FCurrentAddUrl = QString::fromStdString(add->Url());
       // Counts the view on the ad server; the answer does not matter.
-      if (!add->ViewDummyImgUrl().isEmpty()) GetUrlText(add->ViewDummyImgUrl().toStdString());
+      if (!add->ViewDummyImgUrl().empty()) GetUrlText(add->ViewDummyImgUrl());
       ShowTopPage(tsOnlineAdds);
       shown = true;
     } catch (const std::exception&) {

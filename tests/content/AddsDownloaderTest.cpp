@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QDateTime>
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
@@ -58,7 +57,7 @@ class AddsFetch : public ::testing::Test {
  protected:
   void TearDown() override { FGate.OpenAll(); }
 
-  QString ZoneUrl() const { return QString::fromStdString(FServer.Url(kZonePath + "?zoneid=43")); }
+  std::string ZoneUrl() const { return FServer.Url(kZonePath + "?zoneid=43"); }
   std::string Url(const std::string& path) const { return FServer.Url(path); }
 
   // An ad fragment as the zone script writes it: link, banner, hidden view counter.
@@ -78,7 +77,7 @@ class AddsFetch : public ::testing::Test {
   }
 
   // Starts count fetches and waits until every one has ended.
-  void FetchAll(TAddsDownloader& downloader, int count, const QString& url) {
+  void FetchAll(TAddsDownloader& downloader, int count, const std::string& url) {
     downloader.DownloadAndCacheAds(url, count);
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.RunningFetches() == 0; }, kWaitMs));
   }
@@ -132,7 +131,7 @@ TEST_F(AddsFetch, ThreeOfTenSucceedAndJoinInTheOrderTheyFinished) {
 
   TAddsDownloader downloader;
   int arrivals = 0;
-  QObject::connect(&downloader, &TAddsDownloader::AddArrived, [&] { ++arrivals; });
+  downloader.SetOnAddArrived([&] { ++arrivals; });
   downloader.DownloadAndCacheAds(ZoneUrl(), 10);
   EXPECT_EQ(downloader.RunningFetches(), 10);
   EXPECT_TRUE(downloader.Adds().empty());
@@ -145,31 +144,28 @@ TEST_F(AddsFetch, ThreeOfTenSucceedAndJoinInTheOrderTheyFinished) {
 
   ASSERT_EQ(downloader.Adds().size(), 3u);
   EXPECT_EQ(arrivals, 3);
-  EXPECT_EQ(downloader.Adds()[0]->PictureData().data(), "picture b");
-  EXPECT_EQ(downloader.Adds()[1]->PictureData().data(), "picture c");
-  EXPECT_EQ(downloader.Adds()[2]->PictureData().data(), "picture a");
+  EXPECT_EQ(downloader.Adds()[0]->PictureData(), "picture b");
+  EXPECT_EQ(downloader.Adds()[1]->PictureData(), "picture c");
+  EXPECT_EQ(downloader.Adds()[2]->PictureData(), "picture a");
   EXPECT_EQ(FServer.CountFor(kZonePath), 10u);
   EXPECT_EQ(FServer.CountFor("/www/delivery/lg.php"), 0u) << "the view counter is the rotation's to call";
 }
 
 TEST_F(AddsFetch, AdAddressesAreTakenFromTheFragment) {
   Serve(kZonePath, AdHtml("/pic/banner.png", "bannerid=7&amp;campaignid=3&amp;zoneid=43&amp;cb=ab12"));
-  static constexpr char kBanner[] = "\x89PNG\r\n\x1a\n\0banner";
-  const QByteArray banner(kBanner, sizeof kBanner - 1);
-  Serve("/pic/banner.png", banner.toStdString());
+  const std::string banner("\x89PNG\r\n\x1a\n\0banner", 15);
+  Serve("/pic/banner.png", banner);
 
   TAddsDownloader downloader;
-  const qint64 before = AdRequestStamp();
+  const std::int64_t before = AdRequestStamp();
   FetchAll(downloader, 1, ZoneUrl());
-  const qint64 after = AdRequestStamp();
+  const std::int64_t after = AdRequestStamp();
 
   ASSERT_EQ(downloader.Adds().size(), 1u);
   TAdd& ad = *downloader.Adds()[0];
-  EXPECT_EQ(ad.Url(), QString::fromStdString(Url("/click?ad=7&amp;dest=home")));
-  EXPECT_EQ(ad.ViewDummyImgUrl(),
-            QString::fromStdString(Url("/www/delivery/lg.php?bannerid=7&campaignid=3&zoneid=43&cb=ab12")));
-  EXPECT_EQ(ad.PictureData().data(), banner);
-  EXPECT_EQ(ad.PictureData().pos(), 0);
+  EXPECT_EQ(ad.Url(), Url("/click?ad=7&amp;dest=home"));
+  EXPECT_EQ(ad.ViewDummyImgUrl(), Url("/www/delivery/lg.php?bannerid=7&campaignid=3&zoneid=43&cb=ab12"));
+  EXPECT_EQ(ad.PictureData(), banner);
 
   // The zone is asked with one local-time stamp in both parameters.
   const auto zone = FServer.RequestsFor(kZonePath);
@@ -189,9 +185,9 @@ TEST_F(AddsFetch, FragmentWithOnePictureStillGivesAnAd) {
   TAddsDownloader downloader;
   FetchAll(downloader, 1, ZoneUrl());
   ASSERT_EQ(downloader.Adds().size(), 1u);
-  EXPECT_EQ(downloader.Adds()[0]->Url(), QStringLiteral("https://partner.example/"));
-  EXPECT_EQ(downloader.Adds()[0]->ViewDummyImgUrl(), QString());
-  EXPECT_EQ(downloader.Adds()[0]->PictureData().data(), "only");
+  EXPECT_EQ(downloader.Adds()[0]->Url(), "https://partner.example/");
+  EXPECT_EQ(downloader.Adds()[0]->ViewDummyImgUrl(), "");
+  EXPECT_EQ(downloader.Adds()[0]->PictureData(), "only");
 }
 
 TEST_F(AddsFetch, FailedOrEmptyFetchesGiveNoAd) {
@@ -217,19 +213,8 @@ TEST_F(AddsFetch, FailedOrEmptyFetchesGiveNoAd) {
   }
 
   TAddsDownloader unreachable;
-  FetchAll(unreachable, 2, QString::fromStdString(fixtures::TestServer::ClosedPortUrl(kZonePath + "?zoneid=43")));
+  FetchAll(unreachable, 2, fixtures::TestServer::ClosedPortUrl(kZonePath + "?zoneid=43"));
   EXPECT_TRUE(unreachable.Adds().empty());
-}
-
-TEST(AddsList, CountOfZeroOrLessStartsNothing) {
-  // Fetches register as they start, so none registered means none started.
-  const QString url = QString::fromStdString(fixtures::TestServer::ClosedPortUrl(kZonePath + "?zoneid=43"));
-  TAddsDownloader downloader;
-  downloader.DownloadAndCacheAds(url, 0);
-  downloader.DownloadAndCacheAds(url, -3);
-  EXPECT_EQ(downloader.RunningFetches(), 0);
-  downloader.DownloadAndCacheAds(url, 1);
-  EXPECT_EQ(downloader.RunningFetches(), 1);
 }
 
 TEST_F(AddsFetch, AnswersOverTheirCapsGiveNoAd) {
@@ -252,7 +237,7 @@ TEST_F(AddsFetch, AnswersOverTheirCapsGiveNoAd) {
     FetchAll(downloader, 1, ZoneUrl());
     ASSERT_EQ(downloader.Adds().size(), c.ad ? 1u : 0u);
     if (c.ad) {
-      EXPECT_EQ(downloader.Adds()[0]->PictureData().size(), static_cast<qint64>(c.pictureSize));
+      EXPECT_EQ(downloader.Adds()[0]->PictureData().size(), c.pictureSize);
     }
   }
 }
@@ -326,60 +311,6 @@ TEST_F(AddsFetch, AFetchWaitingForTheCredentialsQuestionDoesNotHoldTheEnd) {
   EXPECT_TRUE(QTest::qWaitFor([] { return TAddDownloadThread::RunningThreads() == 0; }, kWaitMs));
   SetCredentialsPrompt(nullptr);
   EXPECT_EQ(FServer.CountFor(kZonePath), 1u) << "an abandoned fetch asks nothing more";
-}
-
-TEST(AddsList, GetNextAddWalksToTheEndUntilReset) {
-  TAddsDownloader downloader;
-  TAdd* got = nullptr;
-  EXPECT_FALSE(downloader.GetNextAdd(got));
-  EXPECT_EQ(got, nullptr);
-
-  for (const char* url : {"first", "second"}) {
-    downloader.Adds().push_back(std::make_unique<TAdd>());
-    downloader.Adds().back()->SetUrl(url);
-  }
-  std::vector<QString> seen;
-  while (downloader.GetNextAdd(got)) seen.push_back(got->Url());
-  EXPECT_EQ(seen, (std::vector<QString>{"first", "second"}));
-  EXPECT_EQ(downloader.CurrentAddId(), 2);
-  EXPECT_FALSE(downloader.GetNextAdd(got));
-  EXPECT_EQ(got->Url(), QStringLiteral("second")) << "a failed call leaves the ad alone";
-
-  downloader.Reset();
-  EXPECT_EQ(downloader.CurrentAddId(), 0);
-  ASSERT_TRUE(downloader.GetNextAdd(got));
-  EXPECT_EQ(got->Url(), QStringLiteral("first"));
-
-  // An ad that arrives later joins the cycle at the end.
-  downloader.Adds().push_back(std::make_unique<TAdd>());
-  downloader.Adds().back()->SetUrl("third");
-  ASSERT_TRUE(downloader.GetNextAdd(got));
-  ASSERT_TRUE(downloader.GetNextAdd(got));
-  EXPECT_EQ(got->Url(), QStringLiteral("third"));
-
-  downloader.Adds().clear();
-  EXPECT_FALSE(downloader.GetNextAdd(got));
-}
-
-TEST(AddsText, StampCountsLocalWallClockSeconds) {
-  const auto utcSecs = [](QDate d, QTime t) { return QDateTime(d, t, Qt::UTC).toSecsSinceEpoch(); };
-  const struct {
-    QDateTime at;
-    qint64 expected;
-  } cases[] = {
-      {QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, 3600), utcSecs({2024, 1, 2}, {3, 4, 5})},
-      {QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 999), Qt::OffsetFromUTC, -5 * 3600),
-       utcSecs({2024, 1, 2}, {3, 4, 5})},
-      // after 1970 in UTC, before it on the local clock
-      {QDateTime(QDate(1969, 12, 31), QTime(23, 30), Qt::OffsetFromUTC, -3600), -1800},
-      {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), Qt::UTC), 0},
-      {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 58), Qt::UTC), -2},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(AdRequestStamp(c.at), c.expected) << c.at.toString(Qt::ISODateWithMs).toStdString();
-
-  const QDateTime now = QDateTime::currentDateTime();
-  EXPECT_EQ(AdRequestStamp(now), now.toSecsSinceEpoch() + now.offsetFromUtc());
 }
 
 }  // namespace

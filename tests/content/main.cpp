@@ -1,4 +1,4 @@
-// Test entry: the application object the content classes expect, offscreen.
+// Test entry: the application object and message loop the content classes expect, offscreen.
 // Run with "--print-own-cobranding" it prints the co-branding of its own file
 // instead, so a test can stamp a copy of this program and ask the copy.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "content/IXmlReader.h"
 #include "content/uInstallerCobranding.h"
+#include "ui/qt/QtMessageLoop.h"
 
 int main(int argc, char** argv) {
   SetXmlReaderFactory(&NativeXmlReaderFactory());
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // The ad fetches hand their ads over through it, as in the program.
+  TQtMessageLoop messageLoop;
+  SetMessageLoop(&messageLoop);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  SetMessageLoop(nullptr);
+  return result;
 }

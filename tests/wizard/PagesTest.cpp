@@ -30,11 +30,9 @@ QByteArray PngOf(const QColor& color) {
 
 void AddAd(const QByteArray& picture, const QString& url, const QString& viewUrl) {
   auto add = std::make_unique<TAdd>();
-  QBuffer& data = add->PictureData();
-  if (!data.isOpen()) data.open(QIODevice::ReadWrite);
-  data.write(picture);
-  add->SetUrl(url);
-  add->SetViewDummyImgUrl(viewUrl);
+  add->SetPictureData(picture.toStdString());
+  add->SetUrl(url.toStdString());
+  add->SetViewDummyImgUrl(viewUrl.toStdString());
   AddsDownloader()->Adds().push_back(std::move(add));
 }
 

@@ -10,7 +10,9 @@
 #include "WizardFixture.h"
 #include "analytics/curl/uAnalyticsHttpClient.h"
 #include "content/IXmlReader.h"
+#include "content/uAddsDownloader.h"
 #include "ui/qt/QtApplication.h"
+#include "ui/qt/QtMessageLoop.h"
 #include "ui/qt/QtPictureDecoder.h"
 
 namespace {
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
   TQtApplication application(argc, argv);
   // Forms come and go; closing one must not end the application.
   TQtApplication::setQuitOnLastWindowClosed(false);
+  // The ad fetches hand their ads over through it, as in the program.
+  TQtMessageLoop messageLoop;
+  SetMessageLoop(&messageLoop);
   // As the program does: a real tracker (the collector test makes one) posts through libcurl.
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   // The edition's reader and decoder, installed as the program installs them.
@@ -75,5 +80,8 @@ int main(int argc, char** argv) {
   gTracker = tracker.get();
   SetAnalyticsTracker(std::move(tracker));
   ::testing::UnitTest::GetInstance()->listeners().Append(new TWatchdog);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  FreeAddsDownloader();
+  SetMessageLoop(nullptr);
+  return result;
 }
