@@ -7,11 +7,12 @@
 #include "wizard/uWizardTexts.h"
 
 TWizardForm::TWizardForm(std::vector<std::string> AArguments, TPromoSource AResources, IDownloadService& ADownload,
-                         IInstallServices& AInstall)
+                         IInstallServices& AInstall, IAdSource& AAds)
     : FArguments(std::move(AArguments)),
       FResources(std::move(AResources)),
       FDownload(ADownload),
       FInstall(AInstall),
+      FAds(AAds),
       FCommandLine(ParseCommandLine(FArguments)),
       FForm(Ui().CreateForm("fmMain")),
       FControls(CreateWizardControls(*FForm)),
@@ -39,6 +40,7 @@ void TWizardForm::FormCreate() {
   FControls.FCancelMargButton->OnClick = [this] { CancelMarqButtonClick(); };
   FControls.btCancelUpdateBottom->OnClick = [this] { Close(); };
   FControls.btUpdateUpdateBottom->OnClick = [this] { btUpdateUpdateBottomClick(); };
+  FControls.imgOnlineAdds->OnClick = [this] { imgOnlineAddsClick(); };
   FForm->OnCloseQuery = [this] { return CloseQuery(); };
   FForm->OnWindowMessage = [this](std::uint32_t AMessage) { FHint->WindowMessage(AMessage); };
 
@@ -150,6 +152,7 @@ bool TWizardForm::CancelMarqButtonClick() {
 }
 
 void TWizardForm::StartPromoRotation() {
+  FAds.Reset();
   FPromoTimer->SetEnabled(false);
   // The first banner shows at once; the first tick slows the timer to the banner interval.
   FPromoTimer->SetInterval(1);
@@ -168,6 +171,11 @@ void TWizardForm::PromoTimerTick() {
 }
 
 void TWizardForm::ShowNextPromo() {
+  if (FAds.HasAds()) {
+    if (ShowNextAd()) return;
+    // One bad ad ends the ads for this run: the built-in banners take over at once.
+    FAds.Clear();
+  }
   if (!FPromoInfo) {
     FPromoInfo = std::make_unique<TPromoInfo>(FResources);
     FillPromoInfo(*FPromoInfo);
@@ -176,6 +184,29 @@ void TWizardForm::ShowNextPromo() {
     FControls.PromoImage->SetPicture(promo->AssignPromo());
     ShowTopPage(FControls.tsPromo);
   }
+}
+
+bool TWizardForm::ShowNextAd() {
+  TAdView ad;
+  if (!FAds.GetNextAdd(ad)) {
+    FAds.Reset();
+    // An empty list after all: nothing changes, and the list stays.
+    if (!FAds.GetNextAdd(ad)) return true;
+  }
+  try {
+    FControls.imgOnlineAdds->SetPicture(PictureDecoder().DecodePng(ad.PictureData));
+    FCurrentAddUrl = ad.Url;
+    // Counts the view on the ad server; the answer does not matter.
+    if (!ad.ViewDummyImgUrl.empty()) FAds.CountView(ad.ViewDummyImgUrl);
+    ShowTopPage(FControls.tsOnlineAdds);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TWizardForm::imgOnlineAddsClick() {
+  if (!FCurrentAddUrl.empty()) FAds.OpenAd(FCurrentAddUrl);
 }
 
 void TWizardForm::FillPromoInfo(TPromoInfo& APromoInfo) { APromoInfo.AddItems(10); }

@@ -1,7 +1,8 @@
 // The wizard's main form written once against the control interfaces: its
 // window and controls made in the designed order, the close box's exit
 // question, the progress and retry countdown display, the cancel questions,
-// the built-in banner rotation and the agreement check. A product form answers
+// the rotation of online ads and built-in banners, the agreement check and the
+// download-and-install sequence (uWizardSequence.cpp). A product form answers
 // the product hooks; create it through Create<TForm>(...), which runs
 // FormCreate once the hooks can be called. UI thread only; needs the edition's
 // user interface (SetUi) and message loop (SetMessageLoop) installed.
@@ -18,6 +19,7 @@
 
 #include "content/uPromoInfo.h"
 #include "platform/MessageLoop.h"
+#include "wizard/uAdSource.h"
 #include "wizard/uCommandLine.h"
 #include "wizard/uDownloadService.h"
 #include "wizard/uHintDisplay.h"
@@ -33,7 +35,7 @@ class TWizardForm {
   // program's own LoadResourceBytes), raising EResNotFound for a missing one.
   // The services are the edition's and outlive the form.
   TWizardForm(std::vector<std::string> AArguments, TPromoSource AResources, IDownloadService& ADownload,
-              IInstallServices& AInstall);
+              IInstallServices& AInstall, IAdSource& AAds);
   virtual ~TWizardForm();
   TWizardForm(const TWizardForm&) = delete;
   TWizardForm& operator=(const TWizardForm&) = delete;
@@ -84,7 +86,11 @@ class TWizardForm {
   void StartPromoRotation();
   // Stops it and shows the mode's first top page again.
   void StopPromoRotation();
+  // An online ad while the ad list holds any, else the next built-in banner.
   void ShowNextPromo();
+  // Opens the target of the ad on show; a built-in banner has none.
+  void imgOnlineAddsClick();
+  const std::string& CurrentAddUrl() const { return FCurrentAddUrl; }
 
   // False, with a hint at the first box left unchecked, until both agreements are accepted.
   bool CheckAgreements() { return FInputPage->CheckAgreements(); }
@@ -137,11 +143,15 @@ class TWizardForm {
  private:
   bool CloseQuery();
   void PromoTimerTick();
+  // False when the ad cannot be shown.
+  bool ShowNextAd();
 
   std::vector<std::string> FArguments;
   TPromoSource FResources;
   IDownloadService& FDownload;
   IInstallServices& FInstall;
+  IAdSource& FAds;
+  std::string FCurrentAddUrl;
   TCommandLine FCommandLine;
   std::unique_ptr<IForm> FForm;
   TWizardControls FControls;

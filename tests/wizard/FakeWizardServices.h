@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "wizard/uAdSource.h"
 #include "wizard/uDownloadService.h"
 #include "wizard/uInstallServices.h"
 
@@ -87,6 +88,31 @@ class TFakeInstallServices final : public IInstallServices {
   mutable std::mutex FLock;
   std::vector<std::string> FLog;
   int FTempFiles = 0;
+};
+
+// Ads in memory with a cursor; the view fetches and opened targets are recorded.
+class TListAdSource final : public IAdSource {
+ public:
+  bool HasAds() override { return !Ads.empty(); }
+  void Reset() override { FCursor = 0; }
+  bool GetNextAdd(TAdView& AAd) override {
+    if (FCursor >= Ads.size()) return false;
+    AAd = Ads[FCursor++];
+    return true;
+  }
+  void Clear() override { Ads.clear(); }
+  void CountView(const std::string& AUrl) override {
+    Views.push_back(AUrl);
+    if (AUrl == FailingView) throw EOSError("The view fetch failed", 12029);
+  }
+  void OpenAd(const std::string& AUrl) override { Opened.push_back(AUrl); }
+
+  std::vector<TAdView> Ads;
+  std::string FailingView;
+  std::vector<std::string> Views, Opened;
+
+ private:
+  std::size_t FCursor = 0;
 };
 
 }  // namespace fixtures

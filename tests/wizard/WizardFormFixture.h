@@ -42,8 +42,9 @@ struct TDownloadCall {
 
 class TTestForm final : public TWizardForm {
  public:
-  TTestForm(const std::vector<std::string>& AArguments, IDownloadService& ADownload, IInstallServices& AInstall)
-      : TWizardForm(AArguments, &Resource, ADownload, AInstall) {}
+  TTestForm(const std::vector<std::string>& AArguments, IDownloadService& ADownload, IInstallServices& AInstall,
+            IAdSource& AAds)
+      : TWizardForm(AArguments, &Resource, ADownload, AInstall, AAds) {}
   std::string GetAppCode() override { return "TW"; }
   std::string GetAppDisplayName() override { return "Tillwright"; }
   std::string GetAppSiteUrl() override { return "https://www.example.test/"; }
@@ -108,7 +109,7 @@ class WizardForm : public ::testing::Test {
   }
 
   TTestForm& Make(const std::vector<std::string>& AArguments) {
-    FForm = TWizardForm::Create<TTestForm>(AArguments, Download, Install);
+    FForm = TWizardForm::Create<TTestForm>(AArguments, Download, Install, Ads);
     return *FForm;
   }
   TRecordingForm& Window() { return static_cast<TRecordingForm&>(FForm->Form()); }
@@ -120,6 +121,7 @@ class WizardForm : public ::testing::Test {
   TFakeDecoder Decoder;
   fixtures::TScriptedDownload Download;
   fixtures::TFakeInstallServices Install;
+  fixtures::TListAdSource Ads;
   std::vector<int> ExitCodes;
   bool ThrowOnExit = false;
   TRecordingTracker* Tracker = nullptr;  // installed

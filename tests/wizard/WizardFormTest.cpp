@@ -186,6 +186,58 @@ TEST_F(WizardForm, BannersRotateAtOnceThenEveryIntervalAndARestartGoesOn) {
   EXPECT_EQ(C().pcTop->ActivePage(), C().tsPromo);
 }
 
+TEST_F(WizardForm, AdsTakeTheTopPageInTurnUntilOneFailsThenBannersFollow) {
+  Ads.Ads = {{"PNG 201", "https://ads.example.test/a", "https://ads.example.test/view-a"},
+             {"PNG 202", "https://ads.example.test/b", ""},
+             {"PNG 203", "https://ads.example.test/c", "https://ads.example.test/view-c"}};
+  TTestForm& form = Make(kInstall);
+  auto adWidth = [this] { return C().imgOnlineAdds->Picture() ? C().imgOnlineAdds->Picture()->Width() : 0; };
+  form.StartPromoRotation();
+  Loop.Advance(1);
+  EXPECT_EQ(C().pcTop->ActivePage(), C().tsOnlineAdds);
+  EXPECT_EQ(adWidth(), 201);
+  C().imgOnlineAdds->OnClick();
+  EXPECT_EQ(Ads.Opened, std::vector<std::string>{"https://ads.example.test/a"});
+  Loop.Advance(10000 * 3);
+  EXPECT_EQ(adWidth(), 201) << "the list wraps";
+  EXPECT_EQ(Ads.Views, (std::vector<std::string>{"https://ads.example.test/view-a", "https://ads.example.test/view-c",
+                                                 "https://ads.example.test/view-a"}));
+  EXPECT_EQ(PromoWidth(), 0) << "no built-in banner while ads show";
+
+  // A later run starts over with the first ad.
+  Loop.Advance(10000);
+  EXPECT_EQ(adWidth(), 202);
+  form.StartPromoRotation();
+  Loop.Advance(1);
+  EXPECT_EQ(adWidth(), 201);
+
+  const struct {
+    const char* Name;
+    TAdView Bad;
+    const char* FailingView;
+  } failures[] = {
+      {"picture", {"not a picture", "https://ads.example.test/x", ""}, ""},
+      {"view fetch",
+       {"PNG 204", "https://ads.example.test/y", "https://ads.example.test/view-y"},
+       "https://ads.example.test/view-y"},
+  };
+  for (const auto& f : failures) {
+    Ads.Ads = {f.Bad, {"PNG 205", "https://ads.example.test/z", ""}};
+    Ads.FailingView = f.FailingView;
+    form.StartPromoRotation();
+    Loop.Advance(1);
+    EXPECT_TRUE(Ads.Ads.empty()) << f.Name << ": one bad ad ends the ads";
+    EXPECT_EQ(C().pcTop->ActivePage(), C().tsPromo) << f.Name;
+    EXPECT_GT(PromoWidth(), 100) << f.Name;
+  }
+}
+
+TEST_F(WizardForm, ABannerOrNoAdLeavesTheAdClickWithoutTarget) {
+  Make(kInstall);
+  C().imgOnlineAdds->OnClick();
+  EXPECT_TRUE(Ads.Opened.empty());
+}
+
 TEST_F(WizardForm, UpdateModeStopsRotationOnTheUpdatePage) {
   TTestForm& form = Make(kUpdate);
   form.StartPromoRotation();
