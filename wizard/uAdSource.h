@@ -15,6 +15,8 @@ struct TAdView {
 class IAdSource {
  public:
   virtual ~IAdSource() = default;
+  // Starts ACount fetches from the ad zone in the background and returns at once.
+  virtual void DownloadAndCacheAds(const std::string& AZoneUrl, int ACount) = 0;
   virtual bool HasAds() = 0;
   // Rewinds the cursor to the first ad.
   virtual void Reset() = 0;

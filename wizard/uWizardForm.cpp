@@ -1,8 +1,13 @@
 #include "wizard/uWizardForm.h"
 
+#include "analytics/uAnalyticsTracker.h"
 #include "content/uInstallerCobranding.h"
+#include "diagnostics/uLog.h"
+#include "diagnostics/uMachineToken.h"
 #include "platform/Exception.h"
 #include "platform/ProcessExit.h"
+#include "profile/uConstants.h"
+#include "ui/EventHandler.h"
 #include "wizard/uFormRules.h"
 #include "wizard/uWizardTexts.h"
 
@@ -25,8 +30,17 @@ TWizardForm::TWizardForm(std::vector<std::string> AArguments, TPromoSource AReso
                             [this] { ShowServiceLevelAgreement(); }});
 }
 
+namespace {
+
+const std::string kMiniInstaller = "Mini Installer";
+
+}  // namespace
+
 TWizardForm::~TWizardForm() {
   FPromoTimer->SetEnabled(false);
+  GetAnalyticsTracker()->SendEvent(atClose, kMiniInstaller);
+  TConstants* constants = TConstants::GetInstance();
+  if (constants->ConstInterface() == this) constants->SetConstInterface(nullptr);
   // The form's events call into this; none may arrive once it is gone.
   FForm->OnCloseQuery = nullptr;
   FForm->OnWindowMessage = nullptr;
@@ -35,6 +49,9 @@ TWizardForm::~TWizardForm() {
 
 void TWizardForm::FormCreate() {
   FNeedExitConfirmation = true;
+  // The tracker reads the product constants once, when it is first used below.
+  TConstants::GetInstance()->SetConstInterface(this);
+  GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
   CreateCancelButtons(*FForm, FControls);
   FControls.FCancelButton->OnClick = [this] { CancelButtonClick(); };
   FControls.FCancelMargButton->OnClick = [this] { CancelMarqButtonClick(); };
@@ -43,6 +60,12 @@ void TWizardForm::FormCreate() {
   FControls.imgOnlineAdds->OnClick = [this] { imgOnlineAddsClick(); };
   FForm->OnCloseQuery = [this] { return CloseQuery(); };
   FForm->OnWindowMessage = [this](std::uint32_t AMessage) { FHint->WindowMessage(AMessage); };
+  // Queued: the fetches' threads start once the loop runs, after creation,
+  // and nothing needs an ad before a download starts.
+  MessageLoop().Post([this, alive = std::weak_ptr<bool>(FAlive)] {
+    if (alive.lock()) FAds.DownloadAndCacheAds(GetAdsZoneUrl(), 10);
+  });
+  SetApplicationExceptionHook([](const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
 
   // Without a skin the backend's own look stays.
   try {
@@ -69,6 +92,7 @@ void TWizardForm::FormCreate() {
   Ui().SetApplicationTitle(title);
   FForm->SetCaption(title);
   Ui().SetMainForm(FForm.get());
+  GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
 }
 
 TPictureRef TWizardForm::LogoPicture() {

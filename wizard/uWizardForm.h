@@ -19,6 +19,7 @@
 
 #include "content/uPromoInfo.h"
 #include "platform/MessageLoop.h"
+#include "profile/IConstInterface.h"
 #include "wizard/uAdSource.h"
 #include "wizard/uCommandLine.h"
 #include "wizard/uDownloadService.h"
@@ -28,7 +29,7 @@
 #include "wizard/uWizardControls.h"
 #include "wizard/uWizardPages.h"
 
-class TWizardForm {
+class TWizardForm : public IConstInterface {
  public:
   // AArguments as the program got them: element 0 is the program. AResources
   // gives the bytes of the skin, the logo and the banners by name (the
@@ -36,7 +37,8 @@ class TWizardForm {
   // The services are the edition's and outlive the form.
   TWizardForm(std::vector<std::string> AArguments, TPromoSource AResources, IDownloadService& ADownload,
               IInstallServices& AInstall, IAdSource& AAds);
-  virtual ~TWizardForm();
+  // Sends the closing analytics event (none of the wizard's own ends get here).
+  ~TWizardForm() override;
   TWizardForm(const TWizardForm&) = delete;
   TWizardForm& operator=(const TWizardForm&) = delete;
 
@@ -48,6 +50,7 @@ class TWizardForm {
   }
 
   // Product hooks.
+  virtual std::string GetAppShortName() = 0;
   virtual std::string GetAppCode() = 0;
   virtual std::string GetAppDisplayName() = 0;
   virtual std::string GetAppSiteUrl() = 0;
@@ -55,6 +58,14 @@ class TWizardForm {
   virtual std::string InstallPackageUrl() = 0;
   virtual std::string GetAppId() = 0;
   virtual std::string GetAppExeName() = 0;
+  virtual std::string GetAdsZoneUrl() = 0;
+  std::string GetGoogleAnalyticsTrackID() override = 0;
+
+  // IConstInterface, answered from the hooks.
+  std::string GetBaseManagerSiteUrl() override { return GetAppSiteUrl(); }
+  std::string GetShortManagerName() override { return GetAppShortName(); }
+  std::string GetDisplayProjectName() override { return "Corvane " + GetAppShortName(); }
+  std::string GetProductCode() override { return GetAppCode(); }
 
   // The first banner list; a product form may refine it.
   virtual void FillPromoInfo(TPromoInfo& APromoInfo);
@@ -169,4 +180,6 @@ class TWizardForm {
   std::string FPackageFileName;
   bool FNeedExitConfirmation = true;
   int FPromoInterval = 10000;
+  // Calls queued to the loop hold it weakly: one left after the form is gone does nothing.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -93,6 +93,9 @@ class TFakeInstallServices final : public IInstallServices {
 // Ads in memory with a cursor; the view fetches and opened targets are recorded.
 class TListAdSource final : public IAdSource {
  public:
+  void DownloadAndCacheAds(const std::string& AZoneUrl, int ACount) override {
+    Fetches.push_back(AZoneUrl + " x" + std::to_string(ACount));
+  }
   bool HasAds() override { return !Ads.empty(); }
   void Reset() override { FCursor = 0; }
   bool GetNextAdd(TAdView& AAd) override {
@@ -109,7 +112,7 @@ class TListAdSource final : public IAdSource {
 
   std::vector<TAdView> Ads;
   std::string FailingView;
-  std::vector<std::string> Views, Opened;
+  std::vector<std::string> Fetches, Views, Opened;
 
  private:
   std::size_t FCursor = 0;

@@ -45,12 +45,15 @@ class TTestForm final : public TWizardForm {
   TTestForm(const std::vector<std::string>& AArguments, IDownloadService& ADownload, IInstallServices& AInstall,
             IAdSource& AAds)
       : TWizardForm(AArguments, &Resource, ADownload, AInstall, AAds) {}
+  std::string GetAppShortName() override { return "Tillwright"; }
   std::string GetAppCode() override { return "TW"; }
   std::string GetAppDisplayName() override { return "Tillwright"; }
   std::string GetAppSiteUrl() override { return "https://www.example.test/"; }
   std::string InstallPackageUrl() override { return "https://dl.example.test/tw.exe"; }
   std::string GetAppId() override { return "{TW-1}"; }
   std::string GetAppExeName() override { return "Tillwright.exe"; }
+  std::string GetAdsZoneUrl() override { return "https://ads.example.test/zone"; }
+  std::string GetGoogleAnalyticsTrackID() override { return "UA-1-1"; }
 
   std::vector<TDownloadCall> Downloads;
   // Off: a download click is only recorded; on: the sequence runs too.

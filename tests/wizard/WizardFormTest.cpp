@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "WizardFormFixture.h"
+#include "diagnostics/uMachineToken.h"
+#include "profile/uConstants.h"
 
 namespace {
 
@@ -47,6 +49,20 @@ TEST_F(WizardForm, CreationShowsTheModesStartPagesTitleAndCaptions) {
     EXPECT_EQ(order[order.size() - 2], C().FCancelButton);
     EXPECT_EQ(order.back(), C().FCancelMargButton);
   }
+}
+
+TEST_F(WizardForm, CreationBindsTheConstantsOpensAnalyticsAndStartsTheAdFetchesOnceTheLoopRuns) {
+  Make(kInstall);
+  EXPECT_EQ(Tracker->ClientIds(), std::vector<std::string>{GetMachineClientToken()});
+  EXPECT_EQ(Tracker->Events(), (std::vector<std::pair<TActionTypes, std::string>>{{atOpen, "Mini Installer"}}));
+  EXPECT_EQ(TConstants::GetInstance()->ConstInterface(), static_cast<IConstInterface*>(&Make(kInstall)));
+  EXPECT_TRUE(Ads.Fetches.empty()) << "creation does not start them itself";
+  Loop.ProcessMessages();
+  EXPECT_EQ(Ads.Fetches, std::vector<std::string>{"https://ads.example.test/zone x10"})
+      << "only the living form's fetches start";
+  const auto events = Tracker->Events();
+  EXPECT_EQ(events[1], (std::pair<TActionTypes, std::string>{atOpen, "Mini Installer"}));
+  EXPECT_EQ(events[2], (std::pair<TActionTypes, std::string>{atClose, "Mini Installer"})) << "the first form went";
 }
 
 TEST_F(WizardForm, CloseBoxAsksTheExitQuestionUnlessConfirmationIsOff) {

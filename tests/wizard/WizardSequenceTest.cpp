@@ -74,7 +74,7 @@ TEST_F(WizardSequence, InstallModeDownloadsChecksInstallsLaunchesAndEnds) {
                                "delete tmp/tw_1.exe",
                                "delete tmp/tw_1.exe",
                            }));
-  EXPECT_EQ(Tracker->Events(), (TEvents{{atMiniInstaller, "User_downloaded_TW_success"}}));
+  EXPECT_EQ(Tracker->Events(), (TEvents{{atOpen, "Mini Installer"}, {atMiniInstaller, "User_downloaded_TW_success"}}));
   EXPECT_FALSE(Window().Visible()) << "the window goes before the hits get their moment";
   EXPECT_TRUE(Ui.Warnings.empty());
   EXPECT_TRUE(Ui.Questions.empty());
@@ -219,7 +219,7 @@ TEST_F(WizardSequence, UpdateModeMarqueeCancelEndsQuietlyOnceTheDownloadHasEnded
   EXPECT_EQ(Ui.Questions, std::vector<std::string>{kCancelQuestion});
   EXPECT_EQ(Download.Cancels, 0);
   EXPECT_EQ(Install.Log().back(), "delete tmp/tw_1.exe");
-  EXPECT_TRUE(Tracker->Events().empty());
+  EXPECT_EQ(Tracker->Events(), (TEvents{{atOpen, "Mini Installer"}})) << "neither success nor failure";
 }
 
 TEST_F(WizardSequence, UpdateModeWithoutAWindowPostsNothing) {
