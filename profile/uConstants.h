@@ -10,6 +10,7 @@ class TConstants : public TConstantsBase {
   static TConstants* GetInstance();
 
   void SetConstInterface(IConstInterface* provider) { FConstInterface = provider; }
+  IConstInterface* ConstInterface() const { return FConstInterface; }
 
  protected:
   std::string GetGoogleAnalyticsTrackID() override;

@@ -1,0 +1,236 @@
+#include "wizard/uWizardForm.h"
+
+#include "analytics/uAnalyticsTracker.h"
+#include "content/uInstallerCobranding.h"
+#include "diagnostics/uLog.h"
+#include "diagnostics/uMachineToken.h"
+#include "platform/Exception.h"
+#include "platform/ProcessExit.h"
+#include "profile/uConstants.h"
+#include "ui/EventHandler.h"
+#include "wizard/uFormRules.h"
+#include "wizard/uWizardTexts.h"
+
+TWizardForm::TWizardForm(std::vector<std::string> AArguments, TPromoSource AResources, IDownloadService& ADownload,
+                         IInstallServices& AInstall, IAdSource& AAds)
+    : FArguments(std::move(AArguments)),
+      FResources(std::move(AResources)),
+      FDownload(ADownload),
+      FInstall(AInstall),
+      FAds(AAds),
+      FCommandLine(ParseCommandLine(FArguments)),
+      FForm(Ui().CreateForm("fmMain")),
+      FControls(CreateWizardControls(*FForm)),
+      FPages(*FForm, FControls),
+      FHint(std::make_unique<THintDisplay>(*FForm->BalloonHint())),
+      FPromoTimer(MessageLoop().CreateTimer([this] { PromoTimerTick(); })) {
+  FInputPage = std::make_unique<TInputPage>(
+      FControls, *FHint,
+      TInputPage::THandlers{[this] { btDownloadClick(); }, [this] { ShowLicenseAgreement(); },
+                            [this] { ShowServiceLevelAgreement(); }});
+}
+
+namespace {
+
+const std::string kMiniInstaller = "Mini Installer";
+
+}  // namespace
+
+TWizardForm::~TWizardForm() {
+  FPromoTimer->SetEnabled(false);
+  GetAnalyticsTracker()->SendEvent(atClose, kMiniInstaller);
+  TConstants* constants = TConstants::GetInstance();
+  if (constants->ConstInterface() == this) constants->SetConstInterface(nullptr);
+  // The form's events call into this; none may arrive once it is gone.
+  FForm->OnCloseQuery = nullptr;
+  FForm->OnWindowMessage = nullptr;
+  if (Ui().MainForm() == FForm.get()) Ui().SetMainForm(nullptr);
+}
+
+void TWizardForm::FormCreate() {
+  FNeedExitConfirmation = true;
+  // The tracker reads the product constants once, when it is first used below.
+  TConstants::GetInstance()->SetConstInterface(this);
+  GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
+  CreateCancelButtons(*FForm, FControls);
+  FControls.FCancelButton->OnClick = [this] { CancelButtonClick(); };
+  FControls.FCancelMargButton->OnClick = [this] { CancelMarqButtonClick(); };
+  FControls.btCancelUpdateBottom->OnClick = [this] { Close(); };
+  FControls.btUpdateUpdateBottom->OnClick = [this] { btUpdateUpdateBottomClick(); };
+  FControls.imgOnlineAdds->OnClick = [this] { imgOnlineAddsClick(); };
+  FForm->OnCloseQuery = [this] { return CloseQuery(); };
+  FForm->OnWindowMessage = [this](std::uint32_t AMessage) { FHint->WindowMessage(AMessage); };
+  // Queued: the fetches' threads start once the loop runs, after creation,
+  // and nothing needs an ad before a download starts.
+  MessageLoop().Post([this, alive = std::weak_ptr<bool>(FAlive)] {
+    if (alive.lock()) FAds.DownloadAndCacheAds(GetAdsZoneUrl(), 10);
+  });
+  SetApplicationExceptionHook([](const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
+
+  // Without a skin the backend's own look stays.
+  try {
+    FForm->ApplySkin(FResources("MI_SKIN"));
+  } catch (const EResNotFound&) {
+  }
+  FControls.lbProcess->SetCaption("");
+  FControls.lbProgressMarguee->SetCaption("");
+  const TPictureRef logo = LogoPicture();
+  for (IImage* image : {FControls.iMainLogo, FControls.iLogoProgress, FControls.Image2}) image->SetPicture(logo);
+
+  FControls.lUpdateMainLabel->SetCaption(
+      FormatCaption(FControls.lUpdateMainLabel->Caption(), {GetAppDisplayName(), FCommandLine.VersionText}));
+  FControls.wlOpenReleaseNotes->SetUrl(ReleaseNotesUrl(GetAppSiteUrl(), GetAppCode()));
+
+  if (UpdateMode()) {
+    ShowTopPage(FControls.tsUpdate);
+    ShowBottomPage(FControls.tsUpdateBottom);
+  } else {
+    ShowBottomPage(FControls.tsInput);
+    ShowTopPage(FControls.tsMain);
+  }
+  const std::string title = WizardTitle(UpdateMode(), GetAppDisplayName());
+  Ui().SetApplicationTitle(title);
+  FForm->SetCaption(title);
+  Ui().SetMainForm(FForm.get());
+  GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
+}
+
+TPictureRef TWizardForm::LogoPicture() {
+  TInstallerCobranding* cobranding = GetInstallerCobranding();
+  const std::string& logo = cobranding->AboutLogo().Bytes();
+  if (cobranding->IsExist() && !logo.empty()) {
+    // A logo that does not decode counts as none.
+    try {
+      return PictureDecoder().DecodePng(logo);
+    } catch (const EInvalidGraphic&) {
+    }
+  }
+  try {
+    return PictureDecoder().DecodePng(FResources("WELCOME"));
+  } catch (const EResNotFound&) {
+    return nullptr;
+  }
+}
+
+bool TWizardForm::CloseQuery() {
+  // No keeps the window, and a running download goes on.
+  if (FNeedExitConfirmation && !Ui().AskYesNo(FForm.get(), WizardTexts::kExitQuestion)) return false;
+  if (FDownloading) FDownload.Stop();
+  // Yes while the package is checked or installed: no download is left to
+  // delete it, and the sequence that would never resumes.
+  if (!FPackageFileName.empty()) FInstall.DeleteFileIfExists(FPackageFileName);
+  TerminateOwnProcess(0);
+  return true;
+}
+
+void TWizardForm::DownloadProgress(std::int32_t ATotalSize, std::int32_t AReaded,
+                                   std::optional<int> ARetrySecondsLeft) {
+  switch (ProgressViewOf(ATotalSize, AReaded, ARetrySecondsLeft.has_value())) {
+    case TProgressView::Gauge:
+      ShowBottomPage(FControls.tsProgress);
+      FControls.prMain->SetMaxValue(ATotalSize);
+      FControls.prMain->SetProgress(GaugePosition(ATotalSize, AReaded));
+      break;
+    case TProgressView::RetryCountdown:
+      ShowBottomPage(FControls.tsProgressMarq);
+      FControls.lbProgressMarguee->SetCaption(RetryCountdownText(*ARetrySecondsLeft));
+      break;
+    case TProgressView::Unchanged:
+      break;
+  }
+  // Reports are the only moments the window gets between two waits of the worker.
+  MessageLoop().ProcessMessages();
+}
+
+void TWizardForm::btDownloadClick() {
+  if (!CheckAgreements()) return;
+  ShowTopPage(FControls.tsProgressTop);
+  FCancelPressed = false;
+  DownloadAndInstall(InstallPackageUrl(), true);
+}
+
+bool TWizardForm::ConfirmCancel() { return Ui().AskYesNo(FForm.get(), WizardTexts::kCancelQuestion); }
+
+bool TWizardForm::CancelButtonClick() {
+  const bool confirmed = ConfirmCancel();
+  if (confirmed && FDownloading && FCancelButtonsHanded) FDownload.Cancel();
+  switch (GaugeCancelAction(confirmed, UpdateMode())) {
+    case TCancelAction::CloseWindow:
+      // The exit question follows; its Yes stops the download.
+      Close();
+      break;
+    case TCancelAction::StopSequence:
+      FCancelPressed = true;
+      break;
+    case TCancelAction::None:
+      break;
+  }
+  return confirmed;
+}
+
+bool TWizardForm::CancelMarqButtonClick() {
+  const bool confirmed = ConfirmCancel();
+  if (confirmed && FDownloading && FCancelButtonsHanded) FDownload.Cancel();
+  FCancelPressed = confirmed;
+  return confirmed;
+}
+
+void TWizardForm::StartPromoRotation() {
+  FAds.Reset();
+  FPromoTimer->SetEnabled(false);
+  // The first banner shows at once; the first tick slows the timer to the banner interval.
+  FPromoTimer->SetInterval(1);
+  if (FPromoInfo) FPromoInfo->LastPromoIndex = 0;
+  FPromoTimer->SetEnabled(true);
+}
+
+void TWizardForm::StopPromoRotation() {
+  FPromoTimer->SetEnabled(false);
+  ShowTopPage(UpdateMode() ? FControls.tsUpdate : FControls.tsMain);
+}
+
+void TWizardForm::PromoTimerTick() {
+  FPromoTimer->SetInterval(FPromoInterval);
+  ShowNextPromo();
+}
+
+void TWizardForm::ShowNextPromo() {
+  if (FAds.HasAds()) {
+    if (ShowNextAd()) return;
+    // One bad ad ends the ads for this run: the built-in banners take over at once.
+    FAds.Clear();
+  }
+  if (!FPromoInfo) {
+    FPromoInfo = std::make_unique<TPromoInfo>(FResources);
+    FillPromoInfo(*FPromoInfo);
+  }
+  if (TPromoInfoItem* promo = FPromoInfo->GetNextPromo()) {
+    FControls.PromoImage->SetPicture(promo->AssignPromo());
+    ShowTopPage(FControls.tsPromo);
+  }
+}
+
+bool TWizardForm::ShowNextAd() {
+  TAdView ad;
+  if (!FAds.GetNextAdd(ad)) {
+    FAds.Reset();
+    // An empty list after all: nothing changes, and the list stays.
+    if (!FAds.GetNextAdd(ad)) return true;
+  }
+  try {
+    FControls.imgOnlineAdds->SetPicture(PictureDecoder().DecodePng(ad.PictureData));
+    FCurrentAddUrl = ad.Url;
+    // Counts the view on the ad server; the answer does not matter.
+    if (!ad.ViewDummyImgUrl.empty()) FAds.CountView(ad.ViewDummyImgUrl);
+    ShowTopPage(FControls.tsOnlineAdds);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TWizardForm::imgOnlineAddsClick() {
+  if (!FCurrentAddUrl.empty()) FAds.OpenAd(FCurrentAddUrl);
+}
+
+void TWizardForm::FillPromoInfo(TPromoInfo& APromoInfo) { APromoInfo.AddItems(10); }
