@@ -291,8 +291,11 @@ class TWinInetRun : public IHttpRun {
   std::atomic<bool> FClosed{false};
   DWORD FLastError = 0;
   TBlockingCalls FCalls;
-  // The body: 16 KiB reads, as the request makes them, at most 1 MiB ahead.
-  TReadAhead FBody{16384, 1 << 20};
+  // The body, at most 1 MiB ahead. A synchronous InternetReadFile waits until
+  // its whole buffer is filled, so the piece size is the granularity the
+  // request's progress can see; 64 KiB keeps that fine on slow lines while
+  // each hand-over to the reader carries four of the request's 16 KiB reads.
+  TReadAhead FBody{65536, 1 << 20};
 };
 
 }  // namespace
