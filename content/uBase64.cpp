@@ -1,17 +1,6 @@
 #include "content/uBase64.h"
 
-namespace {
-
-int SextetOf(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-}  // namespace
+#include "platform/Text.h"
 
 std::string DecodeBase64(std::string_view AText) {
   std::string bytes;
@@ -19,7 +8,7 @@ std::string DecodeBase64(std::string_view AText) {
   unsigned bits = 0;
   int count = 0;
   for (const char c : AText) {
-    const int sextet = SextetOf(c);
+    const int sextet = Base64Sextet(c);
     if (sextet < 0) continue;
     bits = (bits << 6) | static_cast<unsigned>(sextet);
     count += 6;

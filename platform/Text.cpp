@@ -84,3 +84,12 @@ void AppendUtf8(std::string& AText, char32_t ACode) {
     AText += static_cast<char>(0x80 | (ACode & 0x3F));
   }
 }
+
+int Base64Sextet(char AChar) {
+  if (AChar >= 'A' && AChar <= 'Z') return AChar - 'A';
+  if (AChar >= 'a' && AChar <= 'z') return AChar - 'a' + 26;
+  if (AChar >= '0' && AChar <= '9') return AChar - '0' + 52;
+  if (AChar == '+') return 62;
+  if (AChar == '/') return 63;
+  return -1;
+}

@@ -11,6 +11,10 @@
 std::string TrimText(std::string_view AText);
 bool IsBlankText(std::string_view AText);
 
+// The value (0..63) of a character of the standard Base64 alphabet, -1 for
+// any other character.
+int Base64Sextet(char AChar);
+
 // AValue in upper-case hexadecimal, at least ADigits long (zeros in front).
 std::string IntToHex(std::uint64_t AValue, int ADigits = 1);
 

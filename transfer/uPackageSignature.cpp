@@ -6,6 +6,7 @@
 #include "ProductSettings.h"
 #include "platform/Crypto.h"
 #include "platform/Exception.h"
+#include "platform/Text.h"
 #include "transfer/uTransferRules.h"
 #include "transfer/uWinInetRequest.h"
 
@@ -46,15 +47,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 // Standard Base64 of exactly size bytes, padding optional; any other character,
 // padding that does not close the last group, or a dangling character that
 // carries no whole byte refuses the text.
@@ -68,7 +60,7 @@ std::optional<std::string> DecodeExact(std::string_view text, std::size_t size) 
   unsigned bits = 0;
   int held = 0;
   for (std::size_t i = 0; i < end; ++i) {
-    const int value = Base64Value(text[i]);
+    const int value = Base64Sextet(text[i]);
     if (value < 0) return std::nullopt;
     bits = (bits << 6) | static_cast<unsigned>(value);
     held += 6;

@@ -8,27 +8,12 @@
 #include <vector>
 
 #include "content/uPromoInfo.h"
+#include "fixtures/FakePictureDecoder.h"
 #include "platform/Exception.h"
 
 namespace {
 
-class TFakePicture final : public TPicture {
- public:
-  explicit TFakePicture(int AWidth) : FWidth(AWidth) {}
-  int Width() const override { return FWidth; }
-  int Height() const override { return 175; }
-
- private:
-  int FWidth;
-};
-
-class TFakeDecoder final : public IPictureDecoder {
- public:
-  TPictureRef DecodePng(const std::string& ABytes) override {
-    if (ABytes.rfind("PNG ", 0) != 0) throw EInvalidGraphic("not a picture");
-    return std::make_shared<TFakePicture>(std::stoi(ABytes.substr(4)));
-  }
-};
+using fixtures::TFakeDecoder;
 
 // Banners "PROMO_1".."PROMO_<count>", the n-th one 100 + n wide.
 class PromoInfo : public ::testing::Test {

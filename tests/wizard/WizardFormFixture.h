@@ -8,6 +8,7 @@
 
 #include "FakeWizardServices.h"
 #include "fixtures/FakeMessageLoop.h"
+#include "fixtures/FakePictureDecoder.h"
 #include "fixtures/RecordingTracker.h"
 #include "fixtures/RecordingUi.h"
 #include "platform/Exception.h"
@@ -15,25 +16,6 @@
 #include "wizard/uWizardForm.h"
 
 namespace fixtures {
-
-// A picture "PNG <width>" decodes to.
-class TFakePicture final : public TPicture {
- public:
-  explicit TFakePicture(int AWidth) : FWidth(AWidth) {}
-  int Width() const override { return FWidth; }
-  int Height() const override { return 175; }
-
- private:
-  int FWidth;
-};
-
-class TFakeDecoder final : public IPictureDecoder {
- public:
-  TPictureRef DecodePng(const std::string& ABytes) override {
-    if (ABytes.rfind("PNG ", 0) != 0) throw EInvalidGraphic("not a picture");
-    return std::make_shared<TFakePicture>(std::stoi(ABytes.substr(4)));
-  }
-};
 
 struct TDownloadCall {
   std::string Url;
