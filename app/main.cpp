@@ -1,32 +1,51 @@
-// Program entry: the application object, the wizard form, the event loop. The
-// wizard ends its own process from inside the form; leaving the loop is not an
-// ordinary end.
+// Program entry: the application object, the edition's services, the wizard
+// form, the event loop. The wizard ends its own process from inside the form;
+// leaving the loop is not an ordinary end.
+
+#include <string>
+#include <vector>
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
-#include "app/uQtMain.h"
+#include "app/QtDownloadService.h"
+#include "app/uMain.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
+#include "platform/Resources.h"
 #include "transfer/curl/TCurlTransport.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtMessageLoop.h"
 #include "ui/qt/QtPictureDecoder.h"
+#include "ui/qt/QtUi.h"
 #include "wizard/uCredentialsDialog.h"
+#include "wizard/uOnlineAdSource.h"
+#include "wizard/uSystemInstallServices.h"
 
 int main(int argc, char** argv) {
   TQtApplication application(argc, argv);
   TQtMessageLoop messageLoop;
   SetMessageLoop(&messageLoop);
+  TQtUi ui;
+  SetUi(&ui);
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
   SetXmlReaderFactory(&NativeXmlReaderFactory());
   TQtPictureDecoder pictureDecoder;
   SetPictureDecoder(&pictureDecoder);
   InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
-  auto form = TfmBaseMainForm::Create<TfmQtMain>(QCoreApplication::arguments());
-  form->show();
+
+  TQtDownloadService download;
+  TSystemInstallServices install;
+  TOnlineAdSource ads;
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
+  auto form = TWizardForm::Create<TfmMain>(std::move(arguments), &LoadResourceBytes, download, install, ads);
+  form->Form().Show();
   const int exitCode = TQtApplication::exec();
+  // The form's last analytics event and its controls need the UI and the loop.
+  form.reset();
   // Running ad fetches are abandoned while the loop and the transport still exist.
   FreeAddsDownloader();
+  SetUi(nullptr);
   SetMessageLoop(nullptr);
   return exitCode;
 }

@@ -97,8 +97,10 @@ TEST_F(BoxTest, AQuestionIsAYesNoBoxOnItsOwnerAnsweredByItsButton) {
 }
 
 TEST_F(BoxTest, WithoutAnOwnerABoxTakesTheApplicationsTitle) {
+  const QString displayName = QGuiApplication::applicationDisplayName();
   Ui.SetApplicationTitle("Update - Tillwright for Quayline");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Update - Tillwright for Quayline");
+  // Qt would append a display name to every other window's title.
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
   Answer = QMessageBox::No;
   EXPECT_FALSE(Ui.AskYesNo(nullptr, "Are you sure you want to exit setup?"));
   EXPECT_EQ(Seen.Title, "Update - Tillwright for Quayline");

@@ -6,19 +6,11 @@
 #include "ui/qt/QtControlCore.h"
 #include "ui/qt/QtForm.h"
 
-namespace {
-
-QString BoxTitle(IForm* AOwner) {
-  if (AOwner && !AOwner->Caption().empty()) return QString::fromStdString(AOwner->Caption());
-  return QGuiApplication::applicationDisplayName();
-}
-
-}  // namespace
-
 std::unique_ptr<IForm> TQtUi::CreateForm(const std::string& AName) { return std::make_unique<TQtForm>(AName, this); }
 
-void TQtUi::SetApplicationTitle(const std::string& ATitle) {
-  QGuiApplication::setApplicationDisplayName(QString::fromStdString(ATitle));
+QString TQtUi::BoxTitle(IForm* AOwner) const {
+  if (AOwner && !AOwner->Caption().empty()) return QString::fromStdString(AOwner->Caption());
+  return QString::fromStdString(FApplicationTitle);
 }
 
 bool TQtUi::AskYesNo(IForm* AOwner, const std::string& AText) {

@@ -12,10 +12,11 @@ class TQtUi : public IUi {
   std::unique_ptr<IForm> CreateForm(const std::string& AName) override;
   void SetMainForm(IForm* AForm) override { FMainForm = AForm; }
   IForm* MainForm() const override { return FMainForm; }
-  // Qt appends the application's display name to every window title that is
-  // not the same text; the main form's caption and the title are the same
-  // text, so the window title comes out as it was set.
-  void SetApplicationTitle(const std::string& ATitle) override;
+  // Kept here for boxes without an owner, never as Qt's display name: Qt
+  // appends a display name to the title of every window whose title does not
+  // end with it ("License Agreement — ..."), and each window must show its
+  // own title alone.
+  void SetApplicationTitle(const std::string& ATitle) override { FApplicationTitle = ATitle; }
   // Titled with the owner's caption, else the application's title.
   bool AskYesNo(IForm* AOwner, const std::string& AText) override;
   void ShowWarning(const std::string& AText) override;
@@ -28,7 +29,9 @@ class TQtUi : public IUi {
 
  private:
   QMessageBox::StandardButton Run(QMessageBox& ABox);
+  QString BoxTitle(IForm* AOwner) const;
 
   IForm* FMainForm = nullptr;
+  std::string FApplicationTitle;
   TBoxPresenter FPresenter;
 };
