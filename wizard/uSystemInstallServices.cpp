@@ -1,14 +1,11 @@
 #include "wizard/uSystemInstallServices.h"
 
-#include <exception>
-#include <thread>
-
 #include "platform/Exception.h"
-#include "platform/MessageLoop.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/TempFiles.h"
 #include "platform/WindowMessage.h"
+#include "wizard/uWorkerWait.h"
 
 TSystemInstallServices::TSystemInstallServices() : TSystemInstallServices(PinnedPublisherKeys()) {}
 
@@ -34,28 +31,9 @@ void TSystemInstallServices::DeleteFileIfExists(const std::string& AFileName) {
 TPackageCheck TSystemInstallServices::CheckPackage(const std::string& AFileName, const std::string& APackageUrl) {
   // The signature fetch can take as long as a request may; the window stays alive meanwhile.
   auto package = std::make_shared<TVerifiedPackage>();
-  std::exception_ptr failure;
-  bool ended = false;
-  std::mutex endLock;
-  std::thread worker([&] {
-    try {
-      *package = VerifyDownloadedPackage(AFileName, APackageUrl, FKeys);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      std::lock_guard guard(endLock);
-      ended = true;
-    }
-    // Wakes the wait below.
-    MessageLoop().Post([] {});
+  RunOnWorkerHandlingMessages([this, &package, &AFileName, &APackageUrl] {
+    *package = VerifyDownloadedPackage(AFileName, APackageUrl, FKeys);
   });
-  WaitHandlingMessages([&] {
-    std::lock_guard guard(endLock);
-    return ended;
-  });
-  worker.join();
-  if (failure) std::rethrow_exception(failure);
 
   TPackageCheck check;
   if (!package->Verified()) {

@@ -1,9 +1,6 @@
 // The download-and-install sequence of the portable form and the buttons that
 // start it.
 
-#include <atomic>
-#include <thread>
-
 #include "analytics/uAnalyticsTracker.h"
 #include "platform/Exception.h"
 #include "platform/ProcessExit.h"
@@ -11,6 +8,7 @@
 #include "wizard/uInstallRules.h"
 #include "wizard/uWizardForm.h"
 #include "wizard/uWizardTexts.h"
+#include "wizard/uWorkerWait.h"
 
 namespace {
 
@@ -114,22 +112,16 @@ void TWizardForm::ReturnToStart(const std::string& AMessage) {
 
 bool TWizardForm::RunInstaller(const std::string& AFileName, std::int64_t AHandle, std::string& AErrorStr) {
   try {
-    // The worker writes its error text only before it ends; it is read here
-    // only after the wait has seen that end.
+    // The installer's own failure is its error text; only a worker that
+    // cannot be had at all goes to analytics below.
     std::string workerError;
-    std::atomic<bool> ended{false};
-    std::thread worker([this, &AFileName, AHandle, &workerError, &ended] {
+    RunOnWorkerHandlingMessages([this, &AFileName, AHandle, &workerError] {
       try {
         FInstall.RunHiddenAndWait(InstallerCommandLine(AFileName), AHandle);
       } catch (const std::exception& E) {
         workerError = ExceptionMessage(E);
       }
-      ended = true;
-      // Wakes the wait below.
-      MessageLoop().Post([] {});
     });
-    TScopeExit joinWorker([&worker] { worker.join(); });
-    WaitHandlingMessages([&ended] { return ended.load(); });
     AErrorStr = workerError;
   } catch (const std::exception& E) {
     GetAnalyticsTracker()->SendException(ExceptionClassName(E));
