@@ -10,6 +10,8 @@ std::unique_ptr<IForm> TQtUi::CreateForm(const std::string& AName) { return std:
 
 QString TQtUi::BoxTitle(IForm* AOwner) const {
   if (AOwner && !AOwner->Caption().empty()) return QString::fromStdString(AOwner->Caption());
+  // Before any title is set Qt's own default stays.
+  if (FApplicationTitle.empty()) return QGuiApplication::applicationDisplayName();
   return QString::fromStdString(FApplicationTitle);
 }
 
