@@ -1,8 +1,8 @@
 #include "content/uInstallerCobranding.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
@@ -40,27 +40,6 @@ class TTempCopy {
   std::unique_ptr<TFileStream> FStream;
   std::string FPath;
 };
-
-// The position of the last "@" in the first AEnd bytes of AData, or npos. A
-// large file without a block is searched to its start and holds few "@": eight
-// bytes are tested at once, as the C library's own backward search would.
-std::size_t LastAtSign(const char* AData, std::size_t AEnd) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  constexpr std::uint64_t kAtSigns = kOnes * static_cast<unsigned char>('@');
-  while (AEnd >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, AData + AEnd - 8, sizeof word);
-    const std::uint64_t x = word ^ kAtSigns;
-    // Non-zero exactly when one of the eight bytes is "@".
-    if (((x - kOnes) & ~x & kHighBits) != 0) break;
-    AEnd -= 8;
-  }
-  while (AEnd > 0) {
-    if (AData[--AEnd] == '@') return AEnd;
-  }
-  return std::string_view::npos;
-}
 
 // Exactly ACount bytes from the stream's position, or false.
 bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
@@ -107,9 +86,11 @@ bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& AB
   std::int64_t bodyStart = -1;
   std::string piece;
 
-  // Backwards, window by window (a piece of them per read): the block sits at
-  // the end of a large file. Every "@" is checked against the whole marker,
-  // last byte first, exactly as a walk through single windows would.
+  // Backwards, a piece of windows per read: the block sits at the end of a
+  // large file. Within a piece the marker is searched forwards, one start
+  // after another, so overlapping markers are all seen; the last two starts
+  // are the same that a walk through single windows, checking every "@",
+  // would meet first.
   for (std::int64_t pieceEnd = fileSize; bodyStart < 0 && pieceEnd > 0; pieceEnd -= kPieceSize) {
     const std::int64_t pieceBegin = std::max<std::int64_t>(0, pieceEnd - kPieceSize);
     // A marker that begins in this piece may run into the next one.
@@ -119,18 +100,20 @@ bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& AB
         !ReadExactly(ASource, piece.data(), piece.size()))
       return false;
 
+    // A whole marker in the piece starts before the piece's end: none is
+    // counted twice.
     const std::string_view bytes = piece;
-    for (std::size_t end = static_cast<std::size_t>(pieceEnd - pieceBegin); end > 0;) {
-      const std::size_t local = LastAtSign(bytes.data(), end);
-      if (local == std::string_view::npos) break;
-      end = local;
-      if (bytes.compare(local, marker.size(), marker) != 0) continue;
-      if (closingStart < 0) {
-        closingStart = pieceBegin + static_cast<std::int64_t>(local);
-      } else {
-        bodyStart = pieceBegin + static_cast<std::int64_t>(local) + markerSize;
-        break;
-      }
+    std::int64_t last = -1;
+    std::int64_t beforeLast = -1;
+    for (std::size_t at = bytes.find(marker); at != std::string_view::npos; at = bytes.find(marker, at + 1)) {
+      beforeLast = last;
+      last = pieceBegin + static_cast<std::int64_t>(at);
+    }
+    if (closingStart < 0) {
+      closingStart = last;
+      if (beforeLast >= 0) bodyStart = beforeLast + markerSize;
+    } else if (last >= 0) {
+      bodyStart = last + markerSize;
     }
   }
 

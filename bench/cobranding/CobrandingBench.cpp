@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -130,8 +131,8 @@ bool Compare(const TOptions& options, const char* what, const QString& source, c
     cp.push_back(copy);
     ratios.push_back(read / copy);
   }
-  std::printf("%s: reader median %.1f ms, cp median %.1f ms, median ratio %.2f\n", what, Median(ours), Median(cp),
-              Median(ratios));
+  std::printf("%s, %lld bytes: reader median %.1f ms, cp median %.1f ms, median ratio %.2f\n", what,
+              static_cast<long long>(QFileInfo(source).size()), Median(ours), Median(cp), Median(ratios));
   return true;
 }
 

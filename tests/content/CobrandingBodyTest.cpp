@@ -301,6 +301,8 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
   const std::string m = CobrandingMarker();
   ASSERT_EQ(m.size(), 22u);
   const std::string image = "MZ" + std::string(3000, '@') + m + std::string(500, 'q');
+  // Its opening marker shares a read with three earlier markers.
+  const std::string longBody(TInstallerCobranding::SearchReadSize + 100, 'b');
   const struct {
     const char* what;
     std::string file;
@@ -310,6 +312,7 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
       {"nothing appended", image, false, ""},
       {"one block", image + m + kSmallBody + m, true, kSmallBody},
       {"two blocks: the last", image + m + "first" + m + m + kSmallBody + m, true, kSmallBody},
+      {"two blocks: the last, longer than a read", image + m + "first" + m + m + longBody + m, true, longBody},
       {"empty body", image + m + m, false, ""},
       {"overlapping markers", image + m.substr(0, m.size() - 1) + m, false, ""},
       {"markers in another case", image + "@cobrandingcheckpoint@x@cobrandingcheckpoint@", false, ""},
