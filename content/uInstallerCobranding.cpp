@@ -41,6 +41,58 @@ class TTempCopy {
   std::string FPath;
 };
 
+// Notes the starts of the marker in ABytes, which begin at AOffset of the
+// file, in file order: ALast is the last start, ABeforeLast the one before it.
+// Starts are searched one byte after another, so overlapping markers count.
+void NoteMarkerStarts(std::string_view ABytes, std::int64_t AOffset, const std::string& AMarker, std::int64_t& ALast,
+                      std::int64_t& ABeforeLast) {
+  for (std::size_t at = ABytes.find(AMarker); at != std::string_view::npos; at = ABytes.find(AMarker, at + 1)) {
+    ABeforeLast = ALast;
+    ALast = AOffset + static_cast<std::int64_t>(at);
+  }
+}
+
+bool HoldsTwoMarkers(const std::string& ABytes) {
+  std::int64_t last = -1;
+  std::int64_t beforeLast = -1;
+  NoteMarkerStarts(ABytes, 0, CobrandingMarker(), last, beforeLast);
+  return beforeLast >= 0;
+}
+
+// The last two starts of the marker in a file handed over piece by piece from
+// its start, as it is copied.
+class TMarkerStarts {
+ public:
+  explicit TMarkerStarts(std::string AMarker) : FMarker(std::move(AMarker)) {}
+
+  void Take(const char* AData, std::size_t ACount) {
+    const std::string_view piece(AData, ACount);
+    // A marker whose first bytes ended the pieces before: it starts in the
+    // kept bytes (fewer than a marker) and runs into this piece, whose own
+    // markers do not fit behind them.
+    if (!FKept.empty())
+      NoteMarkerStarts(FKept + std::string(piece.substr(0, FMarker.size() - 1)), FKeptOffset, FMarker, Last,
+                       BeforeLast);
+    NoteMarkerStarts(piece, FOffset, FMarker, Last, BeforeLast);
+    FOffset += static_cast<std::int64_t>(ACount);
+    // Fewer bytes than the marker less one cannot hold a marker's start that
+    // is not yet seen whole.
+    const std::size_t keep = FMarker.size() - 1;
+    FKept = ACount >= keep ? std::string(piece.substr(ACount - keep)) : (FKept + std::string(piece));
+    if (FKept.size() > keep) FKept.erase(0, FKept.size() - keep);
+    FKeptOffset = FOffset - static_cast<std::int64_t>(FKept.size());
+  }
+
+  std::int64_t Last = -1;
+  std::int64_t BeforeLast = -1;
+
+ private:
+  const std::string FMarker;
+  std::string FKept;
+  std::int64_t FKeptOffset = 0;
+  std::int64_t FOffset = 0;
+};
+
 // Exactly ACount bytes from the stream's position, or false.
 bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
   while (ACount > 0) {
@@ -49,6 +101,19 @@ bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
     ABuffer += got;
     ACount -= got;
   }
+  return true;
+}
+
+// The bytes between an opening marker's end and a closing marker's start;
+// false when there are none (markers that overlap enclose nothing) or the
+// stream cannot give them.
+bool ReadBody(TStream& ASource, std::int64_t ABodyStart, std::int64_t AClosingStart, std::string& ABody) {
+  if (ABodyStart < 0 || AClosingStart <= ABodyStart) return false;
+  std::string body(static_cast<std::size_t>(AClosingStart - ABodyStart), '\0');
+  if (ASource.Seek(ABodyStart, TSeekOrigin::soBeginning) != ABodyStart ||
+      !ReadExactly(ASource, body.data(), body.size()))
+    return false;
+  ABody = std::move(body);
   return true;
 }
 
@@ -73,9 +138,25 @@ void TInstallerCobranding::ReadBlockOf(const std::string& AFileName) {
   // written and read through the handle its exclusive creation returned:
   // opened again by name, it could have been swapped for a link meanwhile.
   TTempCopy copy;
-  if (!CopyFileInto(AFileName, copy.Stream())) return;
   std::string body;
-  if (FindCobrandingBlock(copy.Stream(), body)) ParseCobrandingXml(body);
+  // A block at the end shows in the last read of the search: the kernel's
+  // copy, then that read of the copy, is the faster way. Any other file is
+  // searched to its start, so its markers are sought in the bytes as they
+  // pass into the copy rather than in a second pass over the whole copy.
+  std::string tail;
+  if (ReadFileTail(AFileName, static_cast<std::size_t>(kPieceSize), tail) && HoldsTwoMarkers(tail)) {
+    if (!CopyFileInto(AFileName, copy.Stream())) return;
+    if (FindCobrandingBlock(copy.Stream(), body)) ParseCobrandingXml(body);
+    return;
+  }
+  const std::string marker = CobrandingMarker();
+  TMarkerStarts starts(marker);
+  if (!CopyFileInto(AFileName, copy.Stream(),
+                    [&starts](const char* AData, std::size_t ACount) { starts.Take(AData, ACount); }))
+    return;
+  const std::int64_t bodyStart =
+      starts.BeforeLast < 0 ? -1 : starts.BeforeLast + static_cast<std::int64_t>(marker.size());
+  if (ReadBody(copy.Stream(), bodyStart, starts.Last, body)) ParseCobrandingXml(body);
 }
 
 bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& ABody) {
@@ -87,28 +168,21 @@ bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& AB
   std::string piece;
 
   // Backwards, a piece of windows per read: the block sits at the end of a
-  // large file. Within a piece the marker is searched forwards, one start
-  // after another, so overlapping markers are all seen; the last two starts
-  // are the same that a walk through single windows, checking every "@",
-  // would meet first.
+  // large file. The last two starts in a piece are the same that a walk
+  // through its single windows, checking every "@", would meet first.
   for (std::int64_t pieceEnd = fileSize; bodyStart < 0 && pieceEnd > 0; pieceEnd -= kPieceSize) {
     const std::int64_t pieceBegin = std::max<std::int64_t>(0, pieceEnd - kPieceSize);
-    // A marker that begins in this piece may run into the next one.
+    // A marker that begins in this piece may run into the next one, so no
+    // marker is counted twice: a whole one in the piece starts before its end.
     const std::int64_t readEnd = std::min(fileSize, pieceEnd + markerSize - 1);
     piece.resize(static_cast<std::size_t>(readEnd - pieceBegin));
     if (ASource.Seek(pieceBegin, TSeekOrigin::soBeginning) != pieceBegin ||
         !ReadExactly(ASource, piece.data(), piece.size()))
       return false;
 
-    // A whole marker in the piece starts before the piece's end: none is
-    // counted twice.
-    const std::string_view bytes = piece;
     std::int64_t last = -1;
     std::int64_t beforeLast = -1;
-    for (std::size_t at = bytes.find(marker); at != std::string_view::npos; at = bytes.find(marker, at + 1)) {
-      beforeLast = last;
-      last = pieceBegin + static_cast<std::int64_t>(at);
-    }
+    NoteMarkerStarts(piece, pieceBegin, marker, last, beforeLast);
     if (closingStart < 0) {
       closingStart = last;
       if (beforeLast >= 0) bodyStart = beforeLast + markerSize;
@@ -116,14 +190,7 @@ bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& AB
       bodyStart = last + markerSize;
     }
   }
-
-  // Two overlapping markers enclose nothing.
-  if (bodyStart < 0 || closingStart <= bodyStart) return false;
-  std::string body(static_cast<std::size_t>(closingStart - bodyStart), '\0');
-  if (ASource.Seek(bodyStart, TSeekOrigin::soBeginning) != bodyStart || !ReadExactly(ASource, body.data(), body.size()))
-    return false;
-  ABody = std::move(body);
-  return true;
+  return ReadBody(ASource, bodyStart, closingStart, ABody);
 }
 
 void TInstallerCobranding::ParseCobrandingXml(const std::string& ABody) {

@@ -1,9 +1,9 @@
 // Reads the co-branding block of a large generated setup file (copy to the
-// temporary folder, backward search, parse, delete) and copies the same file
-// with `cp`, in pairs, to the same folder. Prints the medians and the median of
-// the per-pair ratios, for a co-branded file and for one with nothing
-// appended (whose search reads back to the file's start). Not a test: only a
-// reader that finds the wrong block makes it fail.
+// temporary folder, search, parse, delete) and copies the same file with
+// `cp`, in pairs, to the same folder. Prints each file's size, the medians and
+// the median of the per-pair ratios, for a co-branded file and for one with
+// nothing appended (searched to the file's start). Not a test: only a reader
+// that finds the wrong block makes it fail.
 //
 //   cobranding_bench [--size-mib N] [--pairs N] [--dir PATH] [--cp PROGRAM]
 #include <spawn.h>

@@ -378,4 +378,28 @@ TEST_F(CobrandingBody, AFileIsReadThroughATemporaryCopyThatIsRemovedAfterwards) 
   EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the copy of a missing file stayed behind";
 }
 
+TEST_F(CobrandingBody, MarkersAcrossThePiecesOfTheCopyAreFound) {
+  // Behind a block lies more than the search's last read, so the markers are
+  // sought as the copy is made, in pieces counted from the file's start: each
+  // marker is put across borders that such pieces share.
+  fixtures::TTestFolder folder("cobranding");
+  const std::filesystem::path temporary = std::filesystem::path(folder.Path()) / "tmp";
+  std::filesystem::create_directory(temporary);
+  const TTemporaryFolderAt redirected(temporary);
+  const std::string m = CobrandingMarker();
+  const std::string behind(TInstallerCobranding::SearchReadSize + 100, 'q');
+  for (const std::size_t border : {std::size_t{1} << 20, std::size_t{2} << 20}) {
+    for (const std::size_t into : {std::size_t{1}, m.size() / 2, m.size() - 1}) {
+      const std::string where = "border " + std::to_string(border) + ", " + std::to_string(into) + " bytes in";
+      folder.Write("opening.exe", m + std::string(border - into - m.size(), 'z') + m + kSmallBody + m + behind);
+      ExpectFields(TInstallerCobranding(folder.File("opening.exe")), {"Acme", "9", "", true}, "opening, " + where);
+      const std::size_t closing = border - into;
+      folder.Write("closing.exe",
+                   m + std::string(closing - 2 * m.size() - kSmallBody.size(), 'z') + m + kSmallBody + m + behind);
+      ExpectFields(TInstallerCobranding(folder.File("closing.exe")), {"Acme", "9", "", true}, "closing, " + where);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "a copy stayed behind";
+}
+
 }  // namespace
