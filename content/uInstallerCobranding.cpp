@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <string_view>
 
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
+#include "content/uMarkerStarts.h"
 #include "platform/FileCopy.h"
 #include "platform/FileStream.h"
 #include "platform/TempFiles.h"
@@ -41,57 +41,12 @@ class TTempCopy {
   std::string FPath;
 };
 
-// Notes the starts of the marker in ABytes, which begin at AOffset of the
-// file, in file order: ALast is the last start, ABeforeLast the one before it.
-// Starts are searched one byte after another, so overlapping markers count.
-void NoteMarkerStarts(std::string_view ABytes, std::int64_t AOffset, const std::string& AMarker, std::int64_t& ALast,
-                      std::int64_t& ABeforeLast) {
-  for (std::size_t at = ABytes.find(AMarker); at != std::string_view::npos; at = ABytes.find(AMarker, at + 1)) {
-    ABeforeLast = ALast;
-    ALast = AOffset + static_cast<std::int64_t>(at);
-  }
-}
-
 bool HoldsTwoMarkers(const std::string& ABytes) {
   std::int64_t last = -1;
   std::int64_t beforeLast = -1;
   NoteMarkerStarts(ABytes, 0, CobrandingMarker(), last, beforeLast);
   return beforeLast >= 0;
 }
-
-// The last two starts of the marker in a file handed over piece by piece from
-// its start, as it is copied.
-class TMarkerStarts {
- public:
-  explicit TMarkerStarts(std::string AMarker) : FMarker(std::move(AMarker)) {}
-
-  void Take(const char* AData, std::size_t ACount) {
-    const std::string_view piece(AData, ACount);
-    // A marker whose first bytes ended the pieces before: it starts in the
-    // kept bytes (fewer than a marker) and runs into this piece, whose own
-    // markers do not fit behind them.
-    if (!FKept.empty())
-      NoteMarkerStarts(FKept + std::string(piece.substr(0, FMarker.size() - 1)), FKeptOffset, FMarker, Last,
-                       BeforeLast);
-    NoteMarkerStarts(piece, FOffset, FMarker, Last, BeforeLast);
-    FOffset += static_cast<std::int64_t>(ACount);
-    // Fewer bytes than the marker less one cannot hold a marker's start that
-    // is not yet seen whole.
-    const std::size_t keep = FMarker.size() - 1;
-    FKept = ACount >= keep ? std::string(piece.substr(ACount - keep)) : (FKept + std::string(piece));
-    if (FKept.size() > keep) FKept.erase(0, FKept.size() - keep);
-    FKeptOffset = FOffset - static_cast<std::int64_t>(FKept.size());
-  }
-
-  std::int64_t Last = -1;
-  std::int64_t BeforeLast = -1;
-
- private:
-  const std::string FMarker;
-  std::string FKept;
-  std::int64_t FKeptOffset = 0;
-  std::int64_t FOffset = 0;
-};
 
 // Exactly ACount bytes from the stream's position, or false.
 bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
@@ -155,8 +110,8 @@ void TInstallerCobranding::ReadBlockOf(const std::string& AFileName) {
                     [&starts](const char* AData, std::size_t ACount) { starts.Take(AData, ACount); }))
     return;
   const std::int64_t bodyStart =
-      starts.BeforeLast < 0 ? -1 : starts.BeforeLast + static_cast<std::int64_t>(marker.size());
-  if (ReadBody(copy.Stream(), bodyStart, starts.Last, body)) ParseCobrandingXml(body);
+      starts.BeforeLast() < 0 ? -1 : starts.BeforeLast() + static_cast<std::int64_t>(marker.size());
+  if (ReadBody(copy.Stream(), bodyStart, starts.Last(), body)) ParseCobrandingXml(body);
 }
 
 bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& ABody) {

@@ -19,6 +19,7 @@
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
 #include "content/uInstallerCobranding.h"
+#include "content/uMarkerStarts.h"
 #include "fixtures/TestFolder.h"
 #include "platform/Stream.h"
 
@@ -324,6 +325,35 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
     std::string body = "untouched";
     EXPECT_EQ(TInstallerCobranding::FindCobrandingBlock(file, body), c.found) << c.what;
     EXPECT_EQ(body, c.found ? c.body : "untouched") << c.what;
+  }
+}
+
+TEST(CobrandingSearch, MarkerStartsDoNotDependOnHowTheFileIsCut) {
+  const std::string m = CobrandingMarker();
+  const std::string overlapping = m.substr(0, m.size() - 1) + m;
+  const struct {
+    const char* what;
+    std::string file;
+    std::int64_t last, beforeLast;
+  } cases[] = {
+      {"none", std::string(100, '@'), -1, -1},
+      {"one", "ab" + m + "cd", 2, -1},
+      {"a block", "x" + m + "body" + m + "yz", 27, 1},
+      {"overlapping", "ab" + overlapping, 23, 2},
+      {"a marker cut short at the end", m + "x" + m + m.substr(0, 21), 23, 0},
+      {"markers only", m + m + m, 44, 22},
+  };
+  // Pieces shorter than a marker, of its length less one, of its length, and
+  // longer, so that every marker is cut at each of its bytes somewhere.
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{2}, std::size_t{7}, m.size() - 1, m.size(), m.size() + 1, std::size_t{1000}}) {
+    for (const auto& c : cases) {
+      TMarkerStarts starts(m);
+      for (std::size_t at = 0; at < c.file.size(); at += size)
+        starts.Take(c.file.data() + at, std::min(size, c.file.size() - at));
+      EXPECT_EQ(starts.Last(), c.last) << c.what << ", pieces of " << size;
+      EXPECT_EQ(starts.BeforeLast(), c.beforeLast) << c.what << ", pieces of " << size;
+    }
   }
 }
 
