@@ -1,11 +1,11 @@
 #include "content/uInstallerCobranding.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
+#include "content/uMarkerStarts.h"
 #include "platform/FileCopy.h"
 #include "platform/FileStream.h"
 #include "platform/TempFiles.h"
@@ -41,25 +41,11 @@ class TTempCopy {
   std::string FPath;
 };
 
-// The position of the last "@" in the first AEnd bytes of AData, or npos. A
-// large file without a block is searched to its start and holds few "@": eight
-// bytes are tested at once, as the C library's own backward search would.
-std::size_t LastAtSign(const char* AData, std::size_t AEnd) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  constexpr std::uint64_t kAtSigns = kOnes * static_cast<unsigned char>('@');
-  while (AEnd >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, AData + AEnd - 8, sizeof word);
-    const std::uint64_t x = word ^ kAtSigns;
-    // Non-zero exactly when one of the eight bytes is "@".
-    if (((x - kOnes) & ~x & kHighBits) != 0) break;
-    AEnd -= 8;
-  }
-  while (AEnd > 0) {
-    if (AData[--AEnd] == '@') return AEnd;
-  }
-  return std::string_view::npos;
+bool HoldsTwoMarkers(const std::string& ABytes) {
+  std::int64_t last = -1;
+  std::int64_t beforeLast = -1;
+  NoteMarkerStarts(ABytes, 0, CobrandingMarker(), last, beforeLast);
+  return beforeLast >= 0;
 }
 
 // Exactly ACount bytes from the stream's position, or false.
@@ -70,6 +56,19 @@ bool ReadExactly(TStream& ASource, char* ABuffer, std::size_t ACount) {
     ABuffer += got;
     ACount -= got;
   }
+  return true;
+}
+
+// The bytes between an opening marker's end and a closing marker's start;
+// false when there are none (markers that overlap enclose nothing) or the
+// stream cannot give them.
+bool ReadBody(TStream& ASource, std::int64_t ABodyStart, std::int64_t AClosingStart, std::string& ABody) {
+  if (ABodyStart < 0 || AClosingStart <= ABodyStart) return false;
+  std::string body(static_cast<std::size_t>(AClosingStart - ABodyStart), '\0');
+  if (ASource.Seek(ABodyStart, TSeekOrigin::soBeginning) != ABodyStart ||
+      !ReadExactly(ASource, body.data(), body.size()))
+    return false;
+  ABody = std::move(body);
   return true;
 }
 
@@ -94,9 +93,25 @@ void TInstallerCobranding::ReadBlockOf(const std::string& AFileName) {
   // written and read through the handle its exclusive creation returned:
   // opened again by name, it could have been swapped for a link meanwhile.
   TTempCopy copy;
-  if (!CopyFileInto(AFileName, copy.Stream())) return;
   std::string body;
-  if (FindCobrandingBlock(copy.Stream(), body)) ParseCobrandingXml(body);
+  // A block at the end shows in the last read of the search: the kernel's
+  // copy, then that read of the copy, is the faster way. Any other file is
+  // searched to its start, so its markers are sought in the bytes as they
+  // pass into the copy rather than in a second pass over the whole copy.
+  std::string tail;
+  if (ReadFileTail(AFileName, static_cast<std::size_t>(kPieceSize), tail) && HoldsTwoMarkers(tail)) {
+    if (!CopyFileInto(AFileName, copy.Stream())) return;
+    if (FindCobrandingBlock(copy.Stream(), body)) ParseCobrandingXml(body);
+    return;
+  }
+  const std::string marker = CobrandingMarker();
+  TMarkerStarts starts(marker);
+  if (!CopyFileInto(AFileName, copy.Stream(),
+                    [&starts](const char* AData, std::size_t ACount) { starts.Take(AData, ACount); }))
+    return;
+  const std::int64_t bodyStart =
+      starts.BeforeLast() < 0 ? -1 : starts.BeforeLast() + static_cast<std::int64_t>(marker.size());
+  if (ReadBody(copy.Stream(), bodyStart, starts.Last(), body)) ParseCobrandingXml(body);
 }
 
 bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& ABody) {
@@ -107,40 +122,30 @@ bool TInstallerCobranding::FindCobrandingBlock(TStream& ASource, std::string& AB
   std::int64_t bodyStart = -1;
   std::string piece;
 
-  // Backwards, window by window (a piece of them per read): the block sits at
-  // the end of a large file. Every "@" is checked against the whole marker,
-  // last byte first, exactly as a walk through single windows would.
+  // Backwards, a piece of windows per read: the block sits at the end of a
+  // large file. The last two starts in a piece are the same that a walk
+  // through its single windows, checking every "@", would meet first.
   for (std::int64_t pieceEnd = fileSize; bodyStart < 0 && pieceEnd > 0; pieceEnd -= kPieceSize) {
     const std::int64_t pieceBegin = std::max<std::int64_t>(0, pieceEnd - kPieceSize);
-    // A marker that begins in this piece may run into the next one.
+    // A marker that begins in this piece may run into the next one, so no
+    // marker is counted twice: a whole one in the piece starts before its end.
     const std::int64_t readEnd = std::min(fileSize, pieceEnd + markerSize - 1);
     piece.resize(static_cast<std::size_t>(readEnd - pieceBegin));
     if (ASource.Seek(pieceBegin, TSeekOrigin::soBeginning) != pieceBegin ||
         !ReadExactly(ASource, piece.data(), piece.size()))
       return false;
 
-    const std::string_view bytes = piece;
-    for (std::size_t end = static_cast<std::size_t>(pieceEnd - pieceBegin); end > 0;) {
-      const std::size_t local = LastAtSign(bytes.data(), end);
-      if (local == std::string_view::npos) break;
-      end = local;
-      if (bytes.compare(local, marker.size(), marker) != 0) continue;
-      if (closingStart < 0) {
-        closingStart = pieceBegin + static_cast<std::int64_t>(local);
-      } else {
-        bodyStart = pieceBegin + static_cast<std::int64_t>(local) + markerSize;
-        break;
-      }
+    std::int64_t last = -1;
+    std::int64_t beforeLast = -1;
+    NoteMarkerStarts(piece, pieceBegin, marker, last, beforeLast);
+    if (closingStart < 0) {
+      closingStart = last;
+      if (beforeLast >= 0) bodyStart = beforeLast + markerSize;
+    } else if (last >= 0) {
+      bodyStart = last + markerSize;
     }
   }
-
-  // Two overlapping markers enclose nothing.
-  if (bodyStart < 0 || closingStart <= bodyStart) return false;
-  std::string body(static_cast<std::size_t>(closingStart - bodyStart), '\0');
-  if (ASource.Seek(bodyStart, TSeekOrigin::soBeginning) != bodyStart || !ReadExactly(ASource, body.data(), body.size()))
-    return false;
-  ABody = std::move(body);
-  return true;
+  return ReadBody(ASource, bodyStart, closingStart, ABody);
 }
 
 void TInstallerCobranding::ParseCobrandingXml(const std::string& ABody) {

@@ -1,7 +1,8 @@
 // The co-branding block: the search over a whole setup file and the reading of
 // its XML body and Base64 logo. The first byte says what the rest is.
 //  even: a setup file as found. The block found must be exactly the bytes
-//        between the last two markers, and on no block the body is untouched.
+//        between the last two markers, and on no block the body is untouched;
+//        the marker starts noted from the file in pieces must be those two.
 //        With the first byte 2 modulo 4 the file goes on in bytes no marker
 //        holds, so that the border between the search's last two reads falls
 //        (first byte / 4) bytes before the end of the input: files of a few
@@ -13,6 +14,7 @@
 
 #include "content/IXmlReader.h"
 #include "content/uInstallerCobranding.h"
+#include "content/uMarkerStarts.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Stream.h"
 #include "tools/cobrand/CobrandTool.h"
@@ -43,7 +45,22 @@ void InstallReader() {
   (void)installed;
 }
 
+// The starts noted as the file passes by in pieces, as while it is copied,
+// are the last two that the whole file shows, however it is cut.
+void CheckStartsInPieces(const QByteArray& file) {
+  const QByteArray marker = QByteArray::fromStdString(CobrandingMarker());
+  const qsizetype last = file.lastIndexOf(marker);
+  const qsizetype beforeLast = last > 0 ? file.lastIndexOf(marker, last - 1) : -1;
+  const qsizetype pieceSize = 1 + file.size() % 53;
+  TMarkerStarts starts(marker.toStdString());
+  for (qsizetype at = 0; at < file.size(); at += pieceSize)
+    starts.Take(file.constData() + at, static_cast<std::size_t>(std::min(pieceSize, file.size() - at)));
+  FUZZ_CHECK(starts.Last() == last);
+  FUZZ_CHECK(starts.BeforeLast() == beforeLast);
+}
+
 void CheckSetupFile(const QByteArray& file) {
+  CheckStartsInPieces(file);
   bool expected = false;
   const QByteArray expectedBody = BodyBetweenLastTwoMarkers(file, expected);
   bool found = false;

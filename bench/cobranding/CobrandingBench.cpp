@@ -1,9 +1,9 @@
 // Reads the co-branding block of a large generated setup file (copy to the
-// temporary folder, backward search, parse, delete) and copies the same file
-// with `cp`, in pairs, to the same folder. Prints the medians and the median of
-// the per-pair ratios, for a co-branded file and for one with nothing
-// appended (whose search reads back to the file's start). Not a test: only a
-// reader that finds the wrong block makes it fail.
+// temporary folder, search, parse, delete) and copies the same file with
+// `cp`, in pairs, to the same folder. Prints each file's size, the medians and
+// the median of the per-pair ratios, for a co-branded file and for one with
+// nothing appended (searched to the file's start). Not a test: only a reader
+// that finds the wrong block makes it fail.
 //
 //   cobranding_bench [--size-mib N] [--pairs N] [--dir PATH] [--cp PROGRAM]
 #include <spawn.h>
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -130,8 +131,8 @@ bool Compare(const TOptions& options, const char* what, const QString& source, c
     cp.push_back(copy);
     ratios.push_back(read / copy);
   }
-  std::printf("%s: reader median %.1f ms, cp median %.1f ms, median ratio %.2f\n", what, Median(ours), Median(cp),
-              Median(ratios));
+  std::printf("%s, %lld bytes: reader median %.1f ms, cp median %.1f ms, median ratio %.2f\n", what,
+              static_cast<long long>(QFileInfo(source).size()), Median(ours), Median(cp), Median(ratios));
   return true;
 }
 

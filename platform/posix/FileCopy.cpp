@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace {
 
 // Large enough that a file of a few hundred megabytes takes a handful of calls.
 constexpr size_t kKernelChunk = size_t{1} << 30;
-constexpr size_t kBufferSize = 256 * 1024;
+// A piece that stays in the processor's cache between its read, its look
+// and its write.
+constexpr size_t kBufferSize = 1024 * 1024;
 
 enum class TWay { CopyFileRange, SendFile, Buffer };
 
@@ -24,9 +27,10 @@ enum class TWay { CopyFileRange, SendFile, Buffer };
 // files (other file systems, kinds of file or kernels), not that I/O failed.
 bool Unsupported(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-ssize_t CopyThroughBuffer(int in, int out, std::vector<char>& buffer) {
+ssize_t CopyThroughBuffer(int in, int out, std::vector<char>& buffer, const TCopiedPiece* onPiece) {
   buffer.resize(kBufferSize);
   const ssize_t got = ::read(in, buffer.data(), buffer.size());
+  if (got > 0 && onPiece) (*onPiece)(buffer.data(), static_cast<size_t>(got));
   for (ssize_t done = 0; got > 0 && done < got;) {
     const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
     if (put < 0 && errno == EINTR) continue;
@@ -36,23 +40,31 @@ ssize_t CopyThroughBuffer(int in, int out, std::vector<char>& buffer) {
   return got;
 }
 
-}  // namespace
-
-bool CopyFileToDescriptor(const std::string& ASource, int ADestination) {
+// The regular file APath opened for reading, or -1 with errno set.
+int OpenRegularFile(const std::string& APath, struct stat& st) {
   // Non-blocking, so that opening a named pipe returns at once to be refused
   // below; a regular file reads the same either way.
-  const int in = ::open(ASource.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int in = ::open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return -1;
+  // A folder reads as an error, a pipe or a device might never end.
+  int error = 0;
+  if (::fstat(in, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (error == 0) return in;
+  ::close(in);
+  errno = error;
+  return -1;
+}
+
+bool CopyToDescriptor(const std::string& ASource, int ADestination, const TCopiedPiece* AOnPiece) {
+  struct stat st {};
+  const int in = OpenRegularFile(ASource, st);
   if (in < 0) return false;
   const TFileDescriptor closer(in);
-  struct stat st {};
-  // A folder reads as an error, a pipe or a device might never end.
-  if (::fstat(in, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
 
-  TWay way = TWay::CopyFileRange;
+  TWay way = AOnPiece ? TWay::Buffer : TWay::CopyFileRange;
   std::vector<char> buffer;
   while (true) {
     ssize_t copied;
@@ -61,7 +73,7 @@ bool CopyFileToDescriptor(const std::string& ASource, int ADestination) {
     else if (way == TWay::SendFile)
       copied = ::sendfile(ADestination, in, nullptr, kKernelChunk);
     else
-      copied = CopyThroughBuffer(in, ADestination, buffer);
+      copied = CopyThroughBuffer(in, ADestination, buffer, AOnPiece);
 
     if (copied == 0) return true;
     if (copied > 0) continue;
@@ -80,6 +92,35 @@ bool CopyFileToDescriptor(const std::string& ASource, int ADestination) {
   }
 }
 
+}  // namespace
+
+bool CopyFileToDescriptor(const std::string& ASource, int ADestination) {
+  return CopyToDescriptor(ASource, ADestination, nullptr);
+}
+
 bool CopyFileInto(const std::string& ASource, TFileStream& ADestination) {
-  return CopyFileToDescriptor(ASource, static_cast<int>(ADestination.NativeHandle()));
+  return CopyToDescriptor(ASource, static_cast<int>(ADestination.NativeHandle()), nullptr);
+}
+
+bool CopyFileInto(const std::string& ASource, TFileStream& ADestination, const TCopiedPiece& AOnPiece) {
+  return CopyToDescriptor(ASource, static_cast<int>(ADestination.NativeHandle()), &AOnPiece);
+}
+
+bool ReadFileTail(const std::string& APath, std::size_t ACount, std::string& ATail) {
+  struct stat st {};
+  const int in = OpenRegularFile(APath, st);
+  if (in < 0) return false;
+  const TFileDescriptor closer(in);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  const std::size_t count = std::min(ACount, size);
+  std::string tail(count, '\0');
+  for (std::size_t done = 0; done < count;) {
+    const ssize_t got = ::pread(in, tail.data() + done, count - done, static_cast<off_t>(size - count + done));
+    if (got < 0 && errno == EINTR) continue;
+    // A file cut short meanwhile ends early.
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  ATail = std::move(tail);
+  return true;
 }

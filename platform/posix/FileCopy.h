@@ -1,6 +1,6 @@
 // Copies a whole file into an open descriptor, inside the kernel where the
 // system offers it (copy_file_range, else sendfile), else through a buffer.
-// The Linux edition's CopyFileInto (platform/FileCopy.h) is this.
+// The Linux edition's plain CopyFileInto (platform/FileCopy.h) is this.
 #pragma once
 
 #include <string>

@@ -19,6 +19,7 @@
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
 #include "content/uInstallerCobranding.h"
+#include "content/uMarkerStarts.h"
 #include "fixtures/TestFolder.h"
 #include "platform/Stream.h"
 
@@ -301,6 +302,8 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
   const std::string m = CobrandingMarker();
   ASSERT_EQ(m.size(), 22u);
   const std::string image = "MZ" + std::string(3000, '@') + m + std::string(500, 'q');
+  // Its opening marker shares a read with three earlier markers.
+  const std::string longBody(TInstallerCobranding::SearchReadSize + 100, 'b');
   const struct {
     const char* what;
     std::string file;
@@ -310,6 +313,7 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
       {"nothing appended", image, false, ""},
       {"one block", image + m + kSmallBody + m, true, kSmallBody},
       {"two blocks: the last", image + m + "first" + m + m + kSmallBody + m, true, kSmallBody},
+      {"two blocks: the last, longer than a read", image + m + "first" + m + m + longBody + m, true, longBody},
       {"empty body", image + m + m, false, ""},
       {"overlapping markers", image + m.substr(0, m.size() - 1) + m, false, ""},
       {"markers in another case", image + "@cobrandingcheckpoint@x@cobrandingcheckpoint@", false, ""},
@@ -321,6 +325,35 @@ TEST(CobrandingSearch, TakesTheBytesBetweenTheLastTwoMarkers) {
     std::string body = "untouched";
     EXPECT_EQ(TInstallerCobranding::FindCobrandingBlock(file, body), c.found) << c.what;
     EXPECT_EQ(body, c.found ? c.body : "untouched") << c.what;
+  }
+}
+
+TEST(CobrandingSearch, MarkerStartsDoNotDependOnHowTheFileIsCut) {
+  const std::string m = CobrandingMarker();
+  const std::string overlapping = m.substr(0, m.size() - 1) + m;
+  const struct {
+    const char* what;
+    std::string file;
+    std::int64_t last, beforeLast;
+  } cases[] = {
+      {"none", std::string(100, '@'), -1, -1},
+      {"one", "ab" + m + "cd", 2, -1},
+      {"a block", "x" + m + "body" + m + "yz", 27, 1},
+      {"overlapping", "ab" + overlapping, 23, 2},
+      {"a marker cut short at the end", m + "x" + m + m.substr(0, 21), 23, 0},
+      {"markers only", m + m + m, 44, 22},
+  };
+  // Pieces shorter than a marker, of its length less one, of its length, and
+  // longer, so that every marker is cut at each of its bytes somewhere.
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{2}, std::size_t{7}, m.size() - 1, m.size(), m.size() + 1, std::size_t{1000}}) {
+    for (const auto& c : cases) {
+      TMarkerStarts starts(m);
+      for (std::size_t at = 0; at < c.file.size(); at += size)
+        starts.Take(c.file.data() + at, std::min(size, c.file.size() - at));
+      EXPECT_EQ(starts.Last(), c.last) << c.what << ", pieces of " << size;
+      EXPECT_EQ(starts.BeforeLast(), c.beforeLast) << c.what << ", pieces of " << size;
+    }
   }
 }
 
@@ -373,6 +406,30 @@ TEST_F(CobrandingBody, AFileIsReadThroughATemporaryCopyThatIsRemovedAfterwards) 
   TInstallerCobranding missing(folder.File("no-such-setup.exe"));
   ExpectFields(missing, {"", "", "", false}, "missing file");
   EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the copy of a missing file stayed behind";
+}
+
+TEST_F(CobrandingBody, MarkersAcrossThePiecesOfTheCopyAreFound) {
+  // Behind a block lies more than the search's last read, so the markers are
+  // sought as the copy is made, in pieces counted from the file's start: each
+  // marker is put across borders that such pieces share.
+  fixtures::TTestFolder folder("cobranding");
+  const std::filesystem::path temporary = std::filesystem::path(folder.Path()) / "tmp";
+  std::filesystem::create_directory(temporary);
+  const TTemporaryFolderAt redirected(temporary);
+  const std::string m = CobrandingMarker();
+  const std::string behind(TInstallerCobranding::SearchReadSize + 100, 'q');
+  for (const std::size_t border : {std::size_t{1} << 20, std::size_t{2} << 20}) {
+    for (const std::size_t into : {std::size_t{1}, m.size() / 2, m.size() - 1}) {
+      const std::string where = "border " + std::to_string(border) + ", " + std::to_string(into) + " bytes in";
+      folder.Write("opening.exe", m + std::string(border - into - m.size(), 'z') + m + kSmallBody + m + behind);
+      ExpectFields(TInstallerCobranding(folder.File("opening.exe")), {"Acme", "9", "", true}, "opening, " + where);
+      const std::size_t closing = border - into;
+      folder.Write("closing.exe",
+                   m + std::string(closing - 2 * m.size() - kSmallBody.size(), 'z') + m + kSmallBody + m + behind);
+      ExpectFields(TInstallerCobranding(folder.File("closing.exe")), {"Acme", "9", "", true}, "closing, " + where);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "a copy stayed behind";
 }
 
 }  // namespace

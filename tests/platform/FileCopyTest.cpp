@@ -149,4 +149,57 @@ TEST(FileCopy, CopiesIntoAFileStreamAtItsPosition) {
   EXPECT_FALSE(CopyFileInto(source, *stream)) << "a closed stream takes nothing";
 }
 
+TEST(FileCopy, HandsEachPieceOverInFileOrderAsItCopies) {
+  TTestFolder folder;
+  const std::string source = folder.File("source");
+  const std::string content = Pattern(3 * 1024 * 1024 + 17);
+  WriteAll(source, content);
+  const auto stream = CreateUniqueTempStream("copy", ".tmp", folder.Path());
+  stream->Write(std::string("head:"));
+  std::string seen;
+  int pieces = 0;
+  const TCopiedPiece collect = [&](const char* AData, std::size_t ACount) {
+    seen.append(AData, ACount);
+    ++pieces;
+  };
+  ASSERT_TRUE(CopyFileInto(source, *stream, collect));
+  EXPECT_TRUE(seen == content) << "the pieces seen differ from the file";
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(ReadAll(stream->Path()) == "head:" + content) << "the copy differs from the file";
+
+  seen.clear();
+  EXPECT_FALSE(CopyFileInto(folder.File("missing"), *stream, collect));
+  EXPECT_FALSE(CopyFileInto(folder.Path(), *stream, collect)) << "a folder";
+  EXPECT_EQ(seen, "");
+}
+
+TEST(FileCopy, ReadsTheTailOfARegularFileOnly) {
+  TTestFolder folder;
+  const std::string source = folder.File("source");
+  const std::string content = Pattern(300000);
+  WriteAll(source, content);
+  WriteAll(folder.File("empty"), "");
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    std::size_t count;
+    bool read;
+    std::string tail;
+  } cases[] = {
+      {"the last bytes", source, 1000, true, content.substr(content.size() - 1000)},
+      {"a file shorter than asked", source, 400000, true, content},
+      {"an empty file", folder.File("empty"), 10, true, ""},
+      {"missing", folder.File("missing"), 10, false, "untouched"},
+      {"folder", folder.Path(), 10, false, "untouched"},
+      {"pipe", fifo, 10, false, "untouched"},
+  };
+  for (const auto& c : cases) {
+    std::string tail = "untouched";
+    EXPECT_EQ(ReadFileTail(c.path, c.count, tail), c.read) << c.what;
+    EXPECT_TRUE(tail == c.tail) << c.what;
+  }
+}
+
 }  // namespace

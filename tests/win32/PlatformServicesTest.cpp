@@ -97,6 +97,23 @@ TEST(Win32Platform, AFileStreamWritesReadsAndHoldsOffWriters) {
     EXPECT_TRUE(DeleteFileIfExists(copyPath));
     EXPECT_FALSE(CopyFileInto(path + ".missing", *TFileStream::CreateExclusive(copyPath)));
     EXPECT_TRUE(DeleteFileIfExists(copyPath));
+    // The same with every piece shown to the caller on its way.
+    std::string seen;
+    const TCopiedPiece collect = [&seen](const char* AData, std::size_t ACount) { seen.append(AData, ACount); };
+    EXPECT_TRUE(CopyFileInto(path, *TFileStream::CreateExclusive(copyPath), collect));
+    EXPECT_EQ(seen, "hello, package");
+    EXPECT_EQ(ReadAll(copyPath), "hello, package");
+    EXPECT_TRUE(DeleteFileIfExists(copyPath));
+
+    std::string tail = "untouched";
+    EXPECT_TRUE(ReadFileTail(path, 7, tail));
+    EXPECT_EQ(tail, "package");
+    EXPECT_TRUE(ReadFileTail(path, 100, tail));
+    EXPECT_EQ(tail, "hello, package") << "a file shorter than asked";
+    tail = "untouched";
+    EXPECT_FALSE(ReadFileTail(path + ".missing", 7, tail));
+    EXPECT_FALSE(ReadFileTail(TempDirectory(), 7, tail)) << "a folder";
+    EXPECT_EQ(tail, "untouched");
   }
   EXPECT_TRUE(DeleteFileIfExists(path));
   EXPECT_THROW(TFileStream::OpenRead(path), EFOpenError);
