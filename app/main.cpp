@@ -3,7 +3,7 @@
 // ordinary end.
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
-#include "app/uMain.h"
+#include "app/uQtMain.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
 #include "transfer/curl/TCurlTransport.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   SetPictureDecoder(&pictureDecoder);
   InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
-  auto form = TfmBaseMainForm::Create<TfmMain>(QCoreApplication::arguments());
+  auto form = TfmBaseMainForm::Create<TfmQtMain>(QCoreApplication::arguments());
   form->show();
   const int exitCode = TQtApplication::exec();
   // Running ad fetches are abandoned while the loop and the transport still exist.

@@ -1,21 +1,20 @@
-// The product's wizard form: the base form's layout unchanged, answering the
-// product hooks with this product's names and the build's product settings.
+// The product's wizard form: the portable form's layout unchanged, answering
+// the product hooks with this product's names and the build's product settings.
 #pragma once
 
-#include "wizard/uBaseMainForm.h"
+#include "wizard/uWizardForm.h"
 
-class TfmMain : public TfmBaseMainForm {
-  Q_OBJECT
+class TfmMain : public TWizardForm {
  public:
-  using TfmBaseMainForm::TfmBaseMainForm;
+  using TWizardForm::TWizardForm;
 
-  QString GetAppShortName() override;
-  QString GetAppCode() override;
-  QString GetAppDisplayName() override;
-  QString GetAppExeName() override;
-  QString GetAppId() override;
-  QString GetAppSiteUrl() override;
-  QString GetAdsZoneUrl() override;
+  std::string GetAppShortName() override;
+  std::string GetAppCode() override;
+  std::string GetAppDisplayName() override;
+  std::string GetAppExeName() override;
+  std::string GetAppId() override;
+  std::string GetAppSiteUrl() override;
+  std::string GetAdsZoneUrl() override;
   std::string GetGoogleAnalyticsTrackID() override;
-  QString InstallPackageUrl() override;
+  std::string InstallPackageUrl() override;
 };

@@ -1,5 +1,7 @@
 #include "wizard/uWizardForm.h"
 
+#include <ProductSettings.h>
+
 #include "analytics/uAnalyticsTracker.h"
 #include "content/uInstallerCobranding.h"
 #include "diagnostics/uLog.h"
@@ -18,6 +20,7 @@ TWizardForm::TWizardForm(std::vector<std::string> AArguments, TPromoSource AReso
       FDownload(ADownload),
       FInstall(AInstall),
       FAds(AAds),
+      FAgreements(ProductSettings::AgreementSiteUrl, FResources),
       FCommandLine(ParseCommandLine(FArguments)),
       FForm(Ui().CreateForm("fmMain")),
       FControls(CreateWizardControls(*FForm)),

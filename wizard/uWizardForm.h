@@ -21,6 +21,7 @@
 #include "platform/MessageLoop.h"
 #include "profile/IConstInterface.h"
 #include "wizard/uAdSource.h"
+#include "wizard/uAgreements.h"
 #include "wizard/uCommandLine.h"
 #include "wizard/uDownloadService.h"
 #include "wizard/uHintDisplay.h"
@@ -112,6 +113,7 @@ class TWizardForm : public IConstInterface {
   const TWizardControls& Controls() const { return FControls; }
   THintDisplay& HintDisplay() { return *FHint; }
   const ITimer& PromoTimer() const { return *FPromoTimer; }
+  TAgreements& Agreements() { return FAgreements; }
 
   // The download's retry window in seconds.
   static constexpr int kRetryTimeout = 30;
@@ -145,8 +147,9 @@ class TWizardForm : public IConstInterface {
   // true when AErrorStr is empty afterwards.
   bool RunInstaller(const std::string& AFileName, std::int64_t AHandle, std::string& AErrorStr);
   void LaunchInstalledApp();
-  virtual void ShowLicenseAgreement() {}
-  virtual void ShowServiceLevelAgreement() {}
+  // The agreement links: the site's text once per run, else the built-in copy.
+  virtual void ShowLicenseAgreement() { FAgreements.ShowLicenseAgreement(); }
+  virtual void ShowServiceLevelAgreement() { FAgreements.ShowServiceLevelAgreement(); }
   // The picture of the three logo images: the co-branded one when the package
   // carries a logo that decodes, else the built-in one; null when neither.
   virtual TPictureRef LogoPicture();
@@ -162,6 +165,7 @@ class TWizardForm : public IConstInterface {
   IDownloadService& FDownload;
   IInstallServices& FInstall;
   IAdSource& FAds;
+  TAgreements FAgreements;
   std::string FCurrentAddUrl;
   TCommandLine FCommandLine;
   std::unique_ptr<IForm> FForm;

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "WizardFixture.h"
-#include "app/uMain.h"
+#include "app/uQtMain.h"
 #include "content/uAddsDownloader.h"
 #include "diagnostics/uMachineToken.h"
 #include "platform/Exception.h"
@@ -129,7 +129,7 @@ TEST_F(WizardTest, ConstantsComeFromTheHooksUnchanged) {
 
 TEST_F(WizardTest, ProductFormAnswersTheProductsValues) {
   // Built without FormCreate: the product's own hosts must not be contacted here.
-  TfmMain form({QStringLiteral("QuaylineManagerSetup")});
+  TfmQtMain form({QStringLiteral("QuaylineManagerSetup")});
   EXPECT_EQ(form.GetAppShortName(), "Quayline mini-installer");
   EXPECT_EQ(form.GetAppCode(), "quayline_tillwright");
   EXPECT_EQ(form.GetAppDisplayName(), "Tillwright for Quayline");
