@@ -1,6 +1,7 @@
 // The resources the Windows edition carries: every built-in name the wizard
-// asks for, byte for byte the files the Linux edition carries too; the version
-// block from the project version; the manifest's requests.
+// asks for, byte for byte the files the Linux edition carries too, read through
+// the program's LoadResourceBytes; the version block from the project version;
+// the manifest's requests.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "ProductSettings.h"
+#include "platform/Exception.h"
+#include "platform/Resources.h"
 #include "platform/win32/WinText.h"
 
 namespace {
@@ -47,12 +50,20 @@ TEST(Win32Resources, EveryNameHoldsItsFile) {
     SCOPED_TRACE(name);
     const std::string expected = SourceFile(file);
     ASSERT_FALSE(expected.empty()) << "cannot read " << file;
-    const auto actual = Resource(Utf8ToWide(name).c_str(), RT_RCDATA);
-    ASSERT_TRUE(actual.has_value());
-    EXPECT_EQ(actual->size(), expected.size());
-    EXPECT_TRUE(*actual == expected);
+    const std::string actual = LoadResourceBytes(name);
+    EXPECT_EQ(actual.size(), expected.size());
+    EXPECT_TRUE(actual == expected);
   }
-  EXPECT_FALSE(Resource(L"PROMO_11", RT_RCDATA).has_value()) << "ten banners, no more";
+}
+
+// A name the program does not carry as raw data is not found, also one that
+// the system would cut at a NUL and so read as another.
+TEST(Win32Resources, OtherNamesAreNotFound) {
+  const std::vector<std::string> names = {"PROMO_11", "", std::string("WELCOME\0.png", 11)};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(LoadResourceBytes(name), EResNotFound);
+  }
 }
 
 std::wstring VersionText(const std::vector<char>& block, const wchar_t* key) {

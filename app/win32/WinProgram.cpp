@@ -1,0 +1,72 @@
+#include "app/win32/WinProgram.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include "analytics/IAnalyticsClient.h"
+#include "analytics/wininet/WinInetAnalyticsClient.h"
+#include "content/IXmlReader.h"
+#include "content/uAddsDownloader.h"
+#include "diagnostics/uLog.h"
+#include "platform/Exception.h"
+#include "platform/win32/WinText.h"
+#include "transfer/IHttpTransport.h"
+#include "transfer/wininet/WinInetTransport.h"
+#include "ui/EventHandler.h"
+#include "ui/win32/WicPictureDecoder.h"
+#include "ui/win32/WinMessageLoop.h"
+#include "ui/win32/WinMessagePump.h"
+#include "ui/win32/WinUi.h"
+
+std::vector<std::string> SplitCommandLine(const wchar_t* ACommandLine) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(ACommandLine, &count);
+  if (!arguments) RaiseLastOSError();
+  std::vector<std::string> result;
+  result.reserve(count);
+  for (int i = 0; i < count; ++i) result.push_back(WideToUtf8(arguments[i]));
+  LocalFree(arguments);
+  return result;
+}
+
+TWinProgram::TWinProgram() {
+  // The shell's calls (ShellExecute) and the system's dialogs expect a
+  // single-threaded apartment on the thread that owns the windows.
+  FComResult = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (FAILED(FComResult)) RaiseLastOSError(static_cast<int>(FComResult));
+  FUi = std::make_unique<TWinUi>();
+  SetUi(FUi.get());
+  FMessageLoop = std::make_unique<TWinMessageLoop>();
+  SetMessageLoop(FMessageLoop.get());
+  FPictureDecoder = std::make_unique<TWicPictureDecoder>();
+  SetPictureDecoder(FPictureDecoder.get());
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
+  // No asker: a 401 or 407 brings up the system's own credentials dialog.
+  FTransport = std::make_unique<TWinInetTransport>();
+  SetHttpTransport(FTransport.get());
+  SetAnalyticsClientFactory(&CreateWinInetAnalyticsClient);
+  // Before any window exists, so no handler runs without it.
+  SetApplicationExceptionHook([](const std::exception& E) { TExceptionHandler::OnException(nullptr, E); });
+}
+
+TWinProgram::~TWinProgram() {
+  FreeAddsDownloader();
+  SetApplicationExceptionHook(nullptr);
+  SetAnalyticsClientFactory(nullptr);
+  SetHttpTransport(nullptr);
+  SetXmlReaderFactory(nullptr);
+  SetPictureDecoder(nullptr);
+  SetMessageLoop(nullptr);
+  SetUi(nullptr);
+  FTransport.reset();
+  FPictureDecoder.reset();
+  FMessageLoop.reset();
+  FUi.reset();
+  CoUninitialize();
+}
+
+void TWinProgram::Run() {
+  // A modal run's pump may have taken the WM_QUIT already.
+  while (!QuitReceived() && PumpMessage(true) != TPumped::pmQuit) {
+  }
+}
