@@ -95,9 +95,10 @@ void TInstallerCobranding::ReadBlockOf(const std::string& AFileName) {
   TTempCopy copy;
   std::string body;
   // A block at the end shows in the last read of the search: the kernel's
-  // copy, then that read of the copy, is the faster way. Any other file is
-  // searched to its start, so its markers are sought in the bytes as they
-  // pass into the copy rather than in a second pass over the whole copy.
+  // copy, then that read of the copy, is the faster way. In any other file
+  // (no block, or one further back) the search reads far back, as a rule to
+  // the start, so its markers are sought in the bytes as they pass into the
+  // copy rather than in a second pass over the copy.
   std::string tail;
   if (ReadFileTail(AFileName, static_cast<std::size_t>(kPieceSize), tail) && HoldsTwoMarkers(tail)) {
     if (!CopyFileInto(AFileName, copy.Stream())) return;
