@@ -8,6 +8,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WizardFormFixture.h"
@@ -25,11 +26,13 @@ namespace {
 
 using fixtures::TRecordingForm;
 
-// Answers each path from Pages (404 for any other) and records the paths asked.
+// Answers each path from Pages (404 for any other) and records the paths
+// asked; OnOpen runs on the requesting thread as each request opens.
 class TScriptedSite final : public IHttpTransport {
  public:
   std::map<std::string, std::string> Pages;
   std::vector<std::string> Paths;
+  std::function<void()> OnOpen;
 
   std::unique_ptr<IHttpRun> NewRun() override { return std::make_unique<TRun>(*this); }
   std::string ErrorText(std::int32_t ACode) override { return "error " + std::to_string(ACode); }
@@ -41,6 +44,7 @@ class TScriptedSite final : public IHttpTransport {
     void Open(const TTransportTarget& ATarget, const TTransportTimeouts& ATimeouts) override {
       TFakeHttpRun::Open(ATarget, ATimeouts);
       FSite.Paths.push_back(ATarget.Path);
+      if (FSite.OnOpen) FSite.OnOpen();
       const auto page = FSite.Pages.find(ATarget.Path);
       if (page == FSite.Pages.end()) {
         Answers = {{404, "Not Found"}};
@@ -232,10 +236,17 @@ TEST_F(FormServices, AnUnsignedPackageIsRefusedWhileTheWindowHandlesMessages) {
   fixtures::TTestFolder folder("services");
   folder.Write("tw_1.exe", "MZ not signed");
   TSystemInstallServices services(std::vector<TPublisherKey>{});
+  // The check's request goes on only once the UI thread has handled a call
+  // it hands over, so the check cannot end unless the window stays alive.
+  std::thread::id checkThread;
   bool handled = false;
-  Loop.Post([&handled] { handled = true; });
+  Site.OnOpen = [&] {
+    checkThread = std::this_thread::get_id();
+    Synchronize([&handled] { handled = true; });
+  };
 
   const TPackageCheck check = services.CheckPackage(folder.File("tw_1.exe"), "http://dl.test/pkg/tw.exe?v=3");
+  EXPECT_NE(checkThread, std::this_thread::get_id());
   EXPECT_TRUE(handled);
   EXPECT_FALSE(check.Verified);
   EXPECT_EQ(check.FailureTag, "SignatureMissing");
