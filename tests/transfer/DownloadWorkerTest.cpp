@@ -156,7 +156,7 @@ TEST(ProgressThrottle, ForwardsOncePerIntervalAcrossTheTickWrap) {
 
 // The user's cancel and the window's close end the download at once, take
 // the file along and record no failure of their own.
-TEST_F(DownloadWorker, StoppingDuringAnAttemptEndsItAndDeletesTheFileWhenAsked) {
+TEST_F(DownloadWorker, ACancelOrAStopDuringAnAttemptEndsItAndDeletesTheFile) {
   const struct {
     const char* Name;
     std::function<void(TDownloader&)> Stop;
