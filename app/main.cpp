@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
-#include "app/QtDownloadService.h"
+#include "wizard/uPackageDownload.h"
 #include "app/uMain.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
 
-  TQtDownloadService download;
+  TPackageDownload download;
   TSystemInstallServices install;
   TOnlineAdSource ads;
   std::vector<std::string> arguments;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "WizardFixture.h"
-#include "app/QtDownloadService.h"
+#include "wizard/uPackageDownload.h"
 #include "platform/Resources.h"
 #include "ui/qt/QtControlCore.h"
 #include "ui/qt/QtUi.h"
@@ -55,7 +55,7 @@ class PortableFormTest : public WizardTest {
   }
 
   TQtUi Ui;
-  TQtDownloadService Download;
+  TPackageDownload Download;
   TOnlineAdSource Ads;
   std::unique_ptr<TPortableTestForm> Portable;
 
@@ -75,7 +75,8 @@ QWidget* ShowAccepted(TPortableTestForm& AForm) {
 
 TEST_F(PortableFormTest, InstallModeDownloadsChecksRunsTheInstallerLaunchesAndEnds) {
   ServePackage("/package");
-  Download.SetIntervals(20, 10);
+  Download.SetRetryTickInterval(20);
+  Download.SetProgressInterval(10);
   TSystemInstallServices install(ParsePublisherKeys(PublisherKeyLine().toStdString()));
   Portable = TWizardForm::Create<TPortableTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(),
                                                     Download, install, Ads);
@@ -110,7 +111,8 @@ TEST_F(PortableFormTest, AConfirmedCancelStopsTheDownloadAndEndsWithoutTheExitQu
                                            .FaultMode = fixtures::Fault::Drip,
                                            .DripChunk = 4096,
                                            .DripDelay = std::chrono::milliseconds(10)});
-  Download.SetIntervals(20, 10);
+  Download.SetRetryTickInterval(20);
+  Download.SetProgressInterval(10);
   TSystemInstallServices install(ParsePublisherKeys(PublisherKeyLine().toStdString()));
   Portable = TWizardForm::Create<TPortableTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(),
                                                     Download, install, Ads);

@@ -1,4 +1,4 @@
-// The Linux program's download service over the Qt downloader and the real
+// The form's download service over the downloader and the real
 // transport, against a loopback server: the file arrives with progress, a
 // failing address ends after the retry window with its countdown reported,
 // and a cancel from inside the wait ends the download at once.
@@ -12,14 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/QtDownloadService.h"
+#include "wizard/uPackageDownload.h"
 #include "fixtures/TestServer.h"
 
 namespace {
 
-class QtDownloadService : public ::testing::Test {
+class PackageDownloadLoopback : public ::testing::Test {
  protected:
-  QtDownloadService() { Service.SetIntervals(20, 10); }
+  PackageDownloadLoopback() {
+    Service.SetRetryTickInterval(20);
+    Service.SetProgressInterval(10);
+  }
 
   std::string Target() const { return Folder.filePath(QStringLiteral("tw_1.exe")).toStdString(); }
   std::string Body(std::size_t ASize) const {
@@ -30,7 +33,7 @@ class QtDownloadService : public ::testing::Test {
 
   fixtures::TestServer Server;
   QTemporaryDir Folder;
-  TQtDownloadService Service;
+  TPackageDownload Service;
   std::vector<std::optional<int>> RetryReports;
   std::vector<std::int32_t> Readed;
 
@@ -46,7 +49,7 @@ class QtDownloadService : public ::testing::Test {
   }
 };
 
-TEST_F(QtDownloadService, DownloadsTheFileReportingItsProgress) {
+TEST_F(PackageDownloadLoopback, DownloadsTheFileReportingItsProgress) {
   const std::string body = Body(256 * 1024);
   Server.Set("/package", fixtures::Route{.Body = body});
   const std::string error = Service.Download(Server.Url("/package"), Target(), 30, Recorder());
@@ -59,14 +62,14 @@ TEST_F(QtDownloadService, DownloadsTheFileReportingItsProgress) {
   EXPECT_TRUE(RetryReports.empty());
 }
 
-TEST_F(QtDownloadService, AFailingAddressEndsAfterTheRetryWindowCountingDown) {
+TEST_F(PackageDownloadLoopback, AFailingAddressEndsAfterTheRetryWindowCountingDown) {
   Server.Set("/missing", fixtures::Route{.Body = "gone", .Status = 404});
   const std::string error = Service.Download(Server.Url("/missing"), Target(), 2, Recorder());
   EXPECT_NE(error, "");
   EXPECT_EQ(RetryReports, (std::vector<std::optional<int>>{2, 1, 0}));
 }
 
-TEST_F(QtDownloadService, ACancelFromInsideTheWaitEndsTheDownloadAtOnce) {
+TEST_F(PackageDownloadLoopback, ACancelFromInsideTheWaitEndsTheDownloadAtOnce) {
   const std::string body = Body(1024 * 1024);
   Server.Set("/package", fixtures::Route{.Body = body,
                                          .FaultMode = fixtures::Fault::Drip,
