@@ -1,55 +1,63 @@
 // The download worker: repeats the whole download after every failure, from
 // the first byte, after a pause that grows while attempts fail without
-// progress, until an attempt succeeds or it is stopped. Built,
-// configured, killed and finally released on the UI thread; its attempts run on
-// its own thread and reach the UI thread only through synchronous hand-offs.
-// It releases itself (deleteLater) once its thread has ended and emits Ended
-// just before, on the UI thread.
+// progress, until an attempt succeeds or it is stopped. Built, configured,
+// started, killed and finally released on the UI thread (the thread with the
+// installed message loop); its attempts run on a thread of its own and reach
+// the UI thread only through synchronous hand-offs (Synchronize). Once its
+// thread body has ended it tells the UI thread through OnEnded and posts a
+// wake-up, so a WaitHandlingMessages on Ended() returns; Join then lets it go.
 #pragma once
 
-#include <QPointer>
-#include <QString>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/TObject.h"
 #include "transfer/uTransferRules.h"
 #include "transfer/uWinInetRequest.h"
 
-class QFile;
-class TQtDeviceStream;
-class QWidget;
-class TCancelHook;
+class TDownloadSink;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-class TDownloadThread : public QThread, public TObject {
-  Q_OBJECT
+class TDownloadThread : public TObject {
  public:
-  TDownloadThread(const QString& AUrl, const QString& AFileName);
+  TDownloadThread(std::string AUrl, std::string AFileName);
+  // Joins a thread still running after killing it: never leaves it behind
+  // holding pointers into this object.
   ~TDownloadThread() override;
+  TDownloadThread(const TDownloadThread&) = delete;
+  TDownloadThread& operator=(const TDownloadThread&) = delete;
 
-  // Configuration, before start(); each returns the worker so calls chain.
+  // Configuration, before Start; each returns the worker so calls chain.
   TDownloadThread* SetOnErrorCallback(TNotifyEvent callback);
   TDownloadThread* SetOnResumeCallback(TNotifyEvent callback);
   TDownloadThread* SetProgressCallback(TOnProgressEvent callback);
-  TDownloadThread* SetCancelBtn(QWidget* button);
-  TDownloadThread* SetCancelMarqBtn(QWidget* button);
-  TDownloadThread* SetErrorStr(QString* errorStr);
+  TDownloadThread* SetErrorStr(std::string* errorStr);
   TDownloadThread* SetProgressInterval(std::uint32_t milliseconds);
   // Pauses between attempts; the designed 0.5 s doubling to 4 s unless a
-  // test shortens them. A kill or a cancel ends a pause at once.
+  // test shortens them. A kill ends a pause at once.
   TDownloadThread* SetRetryPauses(TRetryPauses pauses);
   // The millisecond tick the progress throttle reads; a steady clock by default.
   TDownloadThread* SetTickSource(std::function<std::uint32_t()> tick);
 
+  // UI thread, once.
+  void Start();
+  // Any thread: whether the thread body has ended. Once it holds, the
+  // failure tag and the caller's error text are final.
+  bool Ended() const { return FEnded.load(); }
+  // UI thread, after Ended: waits for the thread to leave and reports a failure
+  // tag left over by a worker nobody killed to analytics, once.
+  void Join();
+
   // UI thread. Never waits for the worker: it marks it killed, aborts the
-  // attempt in progress and, with AIsNeedDeleteFile, removes the target file.
+  // attempt in progress and, with AIsNeedDeleteFile, closes and removes the
+  // target file.
   void Kill(bool AIsNeedDeleteFile);
   bool IsKilled() const { return FIsKilled.load(); }
 
@@ -57,55 +65,36 @@ class TDownloadThread : public QThread, public TObject {
   // (0: none forwarded yet). The tick is unsigned and wraps.
   static bool ShouldForward(std::uint32_t last, std::uint32_t now, std::uint32_t interval);
 
- signals:
-  // UI thread, once, after the thread body has ended and the buttons are
-  // unhooked; the worker is released right after.
-  void Ended();
-
- protected:
-  void run() override;
-
  private:
-  friend class TCancelHook;
-
+  void Run();
   void RunAttempts();
+  THttpRequest* PrepareAttempt();
   void HandleRequestProgress(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed);
   void NoteReceived(std::int64_t received);
   void DoResumeCallbackOnProgress();
-  void RecordFailure(const QString& message, const QString& tag);
-  void ReportFailure(const QString& message, const QString& tag);
+  void RecordFailure(const std::string& message, const std::string& tag);
+  void ReportFailure(const std::string& message, const std::string& tag);
   void DoErrorCallback();
   void PauseBeforeNextAttempt();
   void WakePause();
-  // Runs fn on the UI thread and waits for it; an exception fn raises comes
-  // back to the worker. A hand-off the UI thread drops unrun releases it too.
-  void HandOff(const std::function<void()>& fn);
-  void OnThreadEnded();
-  void CancelFromButton(QWidget* button);
-  void UnhookButtons();
-  void DeleteTargetFile();
+  void ReleaseAttempt();
 
-  const QString FUrl;
-  const QString FFileName;
+  const std::string FUrl;
+  const std::string FFileName;
   TOnProgressEvent FProgressCallback;
   TNotifyEvent FOnErrorCallback;
   TNotifyEvent FOnResumeCallback;
   std::function<std::uint32_t()> FTick;
   std::uint32_t FProgressInterval = 1000;
-  QPointer<QWidget> FCancelBtn;
-  QPointer<QWidget> FCancelMarqBtn;
-  std::unique_ptr<TCancelHook> FCancelBtnHook;
-  std::unique_ptr<TCancelHook> FCancelMarqBtnHook;
+  TRetryPauses FRetryPauses;
 
   // Guards the caller's error text, the failure tag and the current
-  // attempt's request and file against the UI thread's Kill and hooks.
+  // attempt's request and file against the UI thread's Kill.
   mutable std::mutex FLock;
-  QString* FErrorStr = nullptr;
-  QString FExceptionClass;
+  std::string* FErrorStr = nullptr;
+  std::string FExceptionClass;
   std::unique_ptr<THttpRequest> FHttpRequest;
-  std::unique_ptr<QFile> FFileStream;
-  std::unique_ptr<TQtDeviceStream> FSink;  // the request's view of FFileStream
-  bool FFileCreated = false;
+  std::shared_ptr<TDownloadSink> FFileStream;
 
   // Worker thread only.
   std::uint32_t FLastTickCount = 0;
@@ -116,11 +105,12 @@ class TDownloadThread : public QThread, public TObject {
   std::int64_t FBestReceived = 0;
   bool FAdvanced = false;
   int FFailuresWithoutProgress = 0;
-  TRetryPauses FRetryPauses;
 
   std::mutex FPauseLock;
   std::condition_variable FPauseWake;
 
   std::atomic<bool> FIsKilled{false};
-  bool FEnded = false;  // UI thread
+  std::atomic<bool> FEnded{false};
+  bool FJoined = false;  // UI thread
+  std::thread FThread;
 };

@@ -1,18 +1,14 @@
 #include "transfer/MI.Downloader.h"
 
-#include <QCoreApplication>
-#include <QThread>
-#include <QWidget>
-
+#include "analytics/uAnalyticsTracker.h"
+#include "platform/MessageLoop.h"
 #include "transfer/MI.DownloadThread.h"
 
-TDownloader::TDownloader(const QString& AUrl, const QString& AFileName) : FUrl(AUrl), FFileName(AFileName) {
-  FRetryTimer.setInterval(1000);
-  connect(&FRetryTimer, &QTimer::timeout, this, &TDownloader::OnRetryTimer);
-}
+TDownloader::TDownloader(std::string AUrl, std::string AFileName)
+    : FUrl(std::move(AUrl)), FFileName(std::move(AFileName)) {}
 
 TDownloader::~TDownloader() {
-  FRetryTimer.stop();
+  if (FRetryTimer) FRetryTimer->SetEnabled(false);
   if (FDownloadThread && !FDownloadThread->IsKilled()) FDownloadThread->Kill(false);
 }
 
@@ -26,23 +22,14 @@ TDownloader* TDownloader::SetProgressCallback(TOnProgressEvent callback) {
   return this;
 }
 
-TDownloader* TDownloader::SetCancelBtn(QWidget* button) {
-  FCancelBtn = button;
-  return this;
-}
-
-TDownloader* TDownloader::SetCancelMarqBtn(QWidget* button) {
-  FCancelMarqBtn = button;
-  return this;
-}
-
-TDownloader* TDownloader::SetErrorStr(QString* errorStr) {
+TDownloader* TDownloader::SetErrorStr(std::string* errorStr) {
   FErrorStr = errorStr;
   return this;
 }
 
 TDownloader* TDownloader::SetRetryTickInterval(int milliseconds) {
-  FRetryTimer.setInterval(milliseconds);
+  FRetryTickInterval = milliseconds > 0 ? milliseconds : 1;
+  if (FRetryTimer) FRetryTimer->SetInterval(FRetryTickInterval);
   return this;
 }
 
@@ -56,56 +43,81 @@ TDownloader* TDownloader::SetRetryPauses(TRetryPauses pauses) {
   return this;
 }
 
-void TDownloader::StartDownload() {
-  Q_ASSERT(QThread::currentThread() == thread());
-  if (FDownloadThread) return;
+TDownloader* TDownloader::SetTickSource(std::function<std::uint32_t()> tick) {
+  FTick = std::move(tick);
+  return this;
+}
 
-  auto* worker = new TDownloadThread(FUrl, FFileName);
-  FWorkerEnded = false;
-  // The worker tells of its end on this thread before releasing itself, so
-  // the loop below never looks at a released worker.
-  connect(worker, &TDownloadThread::Ended, this, [this] {
-    FWorkerEnded = true;
-    FDownloadThread = nullptr;
-  });
-  worker->SetOnErrorCallback([this](TObject*) { OnThreadError(); })
+void TDownloader::StartDownload() {
+  if (FDownloadThread) return;
+  if (!FRetryTimer) {
+    FRetryTimer = MessageLoop().CreateTimer([this] { OnRetryTimer(); });
+    FRetryTimer->SetInterval(FRetryTickInterval);
+  }
+  FRetryTimer->SetEnabled(false);
+  FRetryIndex = 0;
+
+  TDownloadThread worker(FUrl, FFileName);
+  worker.SetOnErrorCallback([this](TObject*) { OnThreadError(); })
       ->SetOnResumeCallback([this](TObject*) { OnThreadResume(); })
       ->SetProgressCallback(FProgressCallback)
-      ->SetCancelBtn(FCancelBtn.data())
-      ->SetCancelMarqBtn(FCancelMarqBtn.data())
       ->SetErrorStr(FErrorStr)
       ->SetProgressInterval(static_cast<std::uint32_t>(FProgressInterval))
-      ->SetRetryPauses(FRetryPauses);
-  FDownloadThread = worker;
-  worker->start();
+      ->SetRetryPauses(FRetryPauses)
+      ->SetTickSource(FTick);
+  FDownloadThread = &worker;
+  worker.Start();
 
-  // Hand-offs, timer ticks and clicks are all served here; the Ended call
-  // is an event too, so the wait wakes for it.
-  while (!FWorkerEnded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
-  FRetryTimer.stop();
+  // Hand-offs, timer ticks and the user's clicks are all served here; the
+  // worker posts once more after its body has ended, so the wait wakes for it.
+  try {
+    WaitHandlingMessages([&worker] { return worker.Ended(); });
+  } catch (...) {
+    // The loop gave up on us: the worker must not outlive this frame running.
+    FRetryTimer->SetEnabled(false);
+    FDownloadThread = nullptr;
+    throw;
+  }
+  FRetryTimer->SetEnabled(false);
   FDownloadThread = nullptr;
+  worker.Join();
 }
 
 void TDownloader::StopDownload() {
-  FRetryTimer.stop();
+  if (FRetryTimer) FRetryTimer->SetEnabled(false);
   if (FDownloadThread) FDownloadThread->Kill(true);
 }
 
+void TDownloader::Cancel() {
+  if (!FDownloadThread) return;
+  // The user's click must not end in a crash: a fault in stopping is reported
+  // and the button keeps working.
+  try {
+    FRetryTimer->SetEnabled(false);
+    FDownloadThread->Kill(true);
+  } catch (const std::exception& e) {
+    try {
+      GetAnalyticsTracker()->SendException(ExceptionClassName(e));
+    } catch (...) {
+    }
+  }
+}
+
 void TDownloader::OnThreadError() {
-  if (!FRetryTimer.isActive()) FRetryTimer.start();
+  if (!FRetryTimer->Enabled()) FRetryTimer->SetEnabled(true);
 }
 
 void TDownloader::OnThreadResume() {
   FRetryIndex = 0;
-  FRetryTimer.stop();
+  FRetryTimer->SetEnabled(false);
 }
 
 void TDownloader::OnRetryTimer() {
+  if (!FDownloadThread) return;
   if (FProgressCallback) FProgressCallback(this, -1, -1);
   ++FRetryIndex;
   if (FRetryIndex > FRetryCount) {
-    FRetryTimer.stop();
+    FRetryTimer->SetEnabled(false);
     if (FDownloadThread) FDownloadThread->Kill(false);
   }
 }

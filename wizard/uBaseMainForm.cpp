@@ -28,7 +28,6 @@
 #include "platform/TempFiles.h"
 #include "profile/uConstants.h"
 #include "transfer/MI.Downloader.h"
-#include "transfer/TCancelButton.h"
 #include "ui/EventHandler.h"
 #include "wizard/uApplication.h"
 #include "wizard/uBalloonHint.h"

@@ -29,7 +29,6 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class TBalloonHint;
-class TCancelButton;
 class TDownloader;
 class TObject;
 class TPromoInfo;
@@ -80,8 +79,8 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
 
   // Progress and cancel.
   void DownloadProgress(TObject* Sender, std::int32_t TotalSize, std::int32_t Readed);
-  void CancelButtonClick(TCancelButton* Sender);
-  void CancelMarqButtonClick(TCancelButton* Sender);
+  void CancelButtonClick();
+  void CancelMarqButtonClick();
   bool ConfirmCancel();
 
   // Banner rotation.
@@ -212,9 +211,11 @@ class TfmBaseMainForm : public QWidget, public IConstInterface {
   QTimer* timerHideHint = nullptr;
 
  private:
-  TCancelButton* FCancelButton = nullptr;
-  TCancelButton* FCancelMargButton = nullptr;
+  QPushButton* FCancelButton = nullptr;
+  QPushButton* FCancelMargButton = nullptr;
   bool FCancelPressed = false;
+  // Whether a confirmed cancel stops the running download itself.
+  bool FCancelButtonsHanded = false;
   bool FUpdateMode = false;
   QString FCurrentAddUrl;
   bool FNeedExitConfirmation = true;

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <cmath>
 
-#include "transfer/TCancelButton.h"
 #include "wizard/uBalloonHint.h"
 #include "wizard/uBaseMainForm.h"
 #include "wizard/uFormDesign.h"
@@ -211,20 +210,20 @@ void TfmBaseMainForm::CreateBottomPages() {
 }
 
 void TfmBaseMainForm::CreateCancelButtons() {
-  const auto place = [](TCancelButton* button, QProgressBar* bar) {
+  const auto place = [](QPushButton* button, QProgressBar* bar) {
     const QRect at = bar->geometry();
     button->setGeometry(RectOf(CancelButtonBelow(TBounds{at.x(), at.y(), at.width(), at.height()})));
     button->setText(WizardTexts::kCancel);
     button->setProperty("skinSection", QStringLiteral("BUTTON"));
   };
-  FCancelButton = new TCancelButton(tsProgress);
+  FCancelButton = new QPushButton(tsProgress);
   FCancelButton->setObjectName(QStringLiteral("FCancelButton"));
   place(FCancelButton, prMain);
-  connect(FCancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(FCancelButton); });
+  connect(FCancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 
-  FCancelMargButton = new TCancelButton(tsProgressMarq);
+  FCancelMargButton = new QPushButton(tsProgressMarq);
   FCancelMargButton->setObjectName(QStringLiteral("FCancelMargButton"));
   place(FCancelMargButton, prMainMarquee);
   FCancelMargButton->setFocusPolicy(Qt::ClickFocus);
-  connect(FCancelMargButton, &QPushButton::clicked, this, [this] { CancelMarqButtonClick(FCancelMargButton); });
+  connect(FCancelMargButton, &QPushButton::clicked, this, [this] { CancelMarqButtonClick(); });
 }

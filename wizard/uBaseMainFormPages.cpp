@@ -14,7 +14,6 @@
 #include "content/uPromoInfo.h"
 #include "platform/Exception.h"
 #include "transfer/MI.Downloader.h"
-#include "transfer/TCancelButton.h"
 #include "transfer/uWinInetRequest.h"
 #include "ui/qt/QtPicture.h"
 #include "wizard/uBaseMainForm.h"
@@ -112,9 +111,9 @@ void TfmBaseMainForm::DownloadProgress(TObject* Sender, std::int32_t TotalSize, 
 
 bool TfmBaseMainForm::ConfirmCancel() { return AskYesNo(this, WizardTexts::kCancelQuestion); }
 
-void TfmBaseMainForm::CancelButtonClick(TCancelButton* Sender) {
+void TfmBaseMainForm::CancelButtonClick() {
   const bool confirmed = ConfirmCancel();
-  Sender->SetCancelConfirmed(confirmed);
+  if (confirmed && FCancelButtonsHanded && FDownloader) FDownloader->Cancel();
   switch (GaugeCancelAction(confirmed, FUpdateMode)) {
     case TCancelAction::CloseWindow:
       // The exit question follows; its Yes stops the download.
@@ -128,9 +127,9 @@ void TfmBaseMainForm::CancelButtonClick(TCancelButton* Sender) {
   }
 }
 
-void TfmBaseMainForm::CancelMarqButtonClick(TCancelButton* Sender) {
+void TfmBaseMainForm::CancelMarqButtonClick() {
   const bool confirmed = ConfirmCancel();
-  Sender->SetCancelConfirmed(confirmed);
+  if (confirmed && FCancelButtonsHanded && FDownloader) FDownloader->Cancel();
   FCancelPressed = confirmed;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 
 #include "analytics/uAnalyticsTracker.h"
@@ -17,7 +18,6 @@
 #include "platform/WindowMessage.h"
 #include "platform/posix/PosixProcess.h"
 #include "transfer/MI.Downloader.h"
-#include "transfer/TCancelButton.h"
 #include "wizard/uBaseMainForm.h"
 #include "wizard/uDialogs.h"
 #include "wizard/uFormRules.h"
@@ -96,9 +96,9 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     FPackageFileName.clear();
   });
 
-  QString errorText;
+  std::string errorText;
   FDownloader.reset();
-  FDownloader = std::make_unique<TDownloader>(APackageUrl, fileName);
+  FDownloader = std::make_unique<TDownloader>(APackageUrl.toStdString(), fileName.toStdString());
   FDownloader->SetRetryTimeout(FRetryTimeout)
       ->SetRetryTickInterval(FRetryTickInterval)
       ->SetProgressInterval(FProgressInterval)
@@ -108,9 +108,12 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
       ->SetErrorStr(&errorText);
   // Handed over, a confirmed cancel stops the download itself; otherwise a
   // cancel goes through the window's close (see CancelButtonClick).
-  if (AHandCancelButtons) FDownloader->SetCancelBtn(FCancelButton)->SetCancelMarqBtn(FCancelMargButton);
+  FCancelButtonsHanded = AHandCancelButtons;
   {
-    ScopeExit freeDownloader([this] { FDownloader.reset(); });
+    ScopeExit freeDownloader([this] {
+      FDownloader.reset();
+      FCancelButtonsHanded = false;
+    });
     FDownloader->StartDownload();
   }
 
@@ -119,7 +122,7 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     ReturnToStart(QString());
     return;
   }
-  const QString failure = QString::fromStdString(TrimText(errorText.toStdString()));
+  const QString failure = QString::fromStdString(TrimText(errorText));
   if (!failure.isEmpty()) {
     GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_fail");
     ReturnToStart(QString::fromStdString(DownloadFailureWarning(failure.toStdString())));
@@ -133,14 +136,15 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
   FCancelMargButton->hide();
 
   TVerifiedPackage package;
-  if (!CheckDownloadedPackage(fileName, APackageUrl, package, errorText)) {
-    ReturnToStart(errorText);
+  QString stepError;
+  if (!CheckDownloadedPackage(fileName, APackageUrl, package, stepError)) {
+    ReturnToStart(stepError);
     return;
   }
   // Only a package that may run counts as a successful download.
   GetAnalyticsTracker()->SendEvent(atMiniInstaller, "User_downloaded_TW_success");
   lbProgressMarguee->setText(WizardTexts::kInstalling);
-  if (RunInstaller(fileName, static_cast<int>(package.Stream()->NativeHandle()), errorText)) {
+  if (RunInstaller(fileName, static_cast<int>(package.Stream()->NativeHandle()), stepError)) {
     LaunchInstalledApp();
     DeleteFileIfExists(fileName.toStdString());
     // The user is done: the window goes at once, and the hits of this run get
@@ -150,7 +154,7 @@ void TfmBaseMainForm::DownloadAndInstall(const QString& APackageUrl, bool AHandC
     TerminateOwnProcess(0);
     return;
   }
-  ReturnToStart(errorText);
+  ReturnToStart(stepError);
 }
 
 void TfmBaseMainForm::ReturnToStart(const QString& AMessage) {

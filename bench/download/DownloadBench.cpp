@@ -30,6 +30,7 @@
 #include "fixtures/TestServer.h"
 #include "transfer/MI.Downloader.h"
 #include "transfer/curl/TCurlTransport.h"
+#include "ui/qt/QtMessageLoop.h"
 
 extern char** environ;
 
@@ -106,7 +107,7 @@ struct CurlRun {
 
 struct OurRun {
   double Seconds = 0;
-  QString Error;
+  std::string Error;
   int Reports = 0;
   qint64 LongestGapMs = 0;
 };
@@ -142,7 +143,7 @@ OurRun RunOurs(const std::string& url, const QString& path) {
   watch.setInterval(10);
   QObject::connect(&watch, &QTimer::timeout,
                    [&] { run.LongestGapMs = std::max(run.LongestGapMs, sinceTick.restart()); });
-  TDownloader downloader(QString::fromStdString(url), path);
+  TDownloader downloader(url, path.toStdString());
   downloader.SetRetryTimeout(30)
       ->SetErrorStr(&run.Error)
       ->SetProgressCallback([&](TObject*, std::int32_t, std::int32_t) { ++run.Reports; });
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
 
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  // The downloader waits and hands off through the installed loop.
+  TQtMessageLoop messageLoop;
+  SetMessageLoop(&messageLoop);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
   const QString curlFile = dir + "/bench_curl.bin";
   const QString ourFile = dir + "/bench_tw.bin";
@@ -223,8 +227,8 @@ int main(int argc, char** argv) {
         "pair %d: curl -o %7.1f MiB/s (%.2f s, exit %d)  TDownloader %7.1f MiB/s (%.2f s, %d progress "
         "reports%s%s)  ratio %.2f\n",
         i + 1, curlRate, curl.Seconds, curl.ExitCode, ourRate, ours.Seconds, ours.Reports,
-        ours.Error.isEmpty() ? "" : ", error ", qPrintable(ours.Error), ratio);
-    if (!ours.Error.isEmpty() || ourBytes != static_cast<qint64>(size) || curlBytes != ourBytes) {
+        ours.Error.empty() ? "" : ", error ", ours.Error.c_str(), ratio);
+    if (!ours.Error.empty() || ourBytes != static_cast<qint64>(size) || curlBytes != ourBytes) {
       std::printf("pair %d: incomplete: curl %lld bytes, TDownloader %lld bytes of %lld\n", i + 1,
                   static_cast<long long>(curlBytes), static_cast<long long>(ourBytes), static_cast<long long>(size));
       complete = false;
@@ -242,5 +246,6 @@ int main(int argc, char** argv) {
   std::printf("peak RSS: curl -o %ld KiB, this process (Qt + TDownloader) %ld KiB\n", curlPeakKiB, self.ru_maxrss);
   std::printf("longest UI event-loop stall during TDownloader: %lld ms (timer every 10 ms)\n",
               static_cast<long long>(longestGapMs));
+  SetMessageLoop(nullptr);
   return complete ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -22,25 +23,23 @@ using transfer_test::TrackerScope;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 std::string Pattern(std::size_t size, char base = 'a') {
   std::string body(size, '\0');
   for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>(base + (i * 7 + i / 251) % 26);
   return body;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
+QByteArray ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QString TextForCode(std::int32_t code) {
+std::string TextForCode(std::int32_t code) {
   SetLastWinInetErrorCode(code);
   std::string text;
   GetWinInetErrorText(text);
   SetLastWinInetErrorCode(0);
-  return QString::fromStdString(text);
+  return text;
 }
 
 // Sends announced bytes of Content-Length but only sent of them, then closes.
@@ -66,7 +65,7 @@ class DownloaderTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.IsRunning());
     ASSERT_TRUE(dir.isValid());
-    target = dir.filePath("tw_package.exe");
+    target = dir.filePath("tw_package.exe").toStdString();
   }
   void TearDown() override {
     server.ReleaseStalls();
@@ -104,15 +103,15 @@ class DownloaderTest : public testing::Test {
   TrackerScope tracker;
   TestServer server;
   QTemporaryDir dir;
-  QString target;
-  QString error = "stale";
+  std::string target;
+  std::string error = "stale";
   std::vector<Report> reports;
 };
 
 TEST_F(DownloaderTest, CompletesWithThePostedBodyAndAFinalReportRightAfterAThrottledOne) {
   const std::string body = Pattern(300000);
   server.Set("/pkg", Route{.Body = body});
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   downloader.SetRetryTimeout(30)->SetProgressCallback(Recorder(downloader))->SetErrorStr(&error);
   downloader.StartDownload();
 
@@ -139,7 +138,7 @@ TEST_F(DownloaderTest, CompletesWithThePostedBodyAndAFinalReportRightAfterAThrot
 TEST_F(DownloaderTest, WithoutContentLengthEveryReportHasTotalMinusOne) {
   const std::string body = Pattern(60000);
   server.Set("/pkg", Route{.Body = body, .FaultMode = Fault::NoContentLength});
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   downloader.SetProgressCallback(Recorder(downloader))->SetErrorStr(&error)->SetProgressInterval(0);
   downloader.StartDownload();
 
@@ -171,7 +170,7 @@ TEST_F(DownloaderTest, UnreachableServerCountsDownThenEndsWithTheLastAttemptsMes
     SCOPED_TRACE(c.Timeout);
     reports.clear();
     error = "stale";
-    TDownloader downloader(Q(TestServer::ClosedPortUrl("/pkg")), target);
+    TDownloader downloader(TestServer::ClosedPortUrl("/pkg"), target);
     downloader.SetRetryTimeout(c.Timeout)
         ->SetProgressCallback(Recorder(downloader))
         ->SetErrorStr(&error)
@@ -201,7 +200,7 @@ TEST_F(DownloaderTest, DataDuringTheWindowStartsAFreshOne) {
       res.set_content("down", "text/plain");
     }
   });
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   bool served = false;
   downloader.SetRetryTimeout(2)
       ->SetErrorStr(&error)
@@ -224,7 +223,7 @@ TEST_F(DownloaderTest, DataDuringTheWindowStartsAFreshOne) {
 
 TEST_F(DownloaderTest, AServerThatCutsAtTheSamePointEveryTimeEndsAfterOneWindow) {
   server.SetHandler("/pkg", [](const httplib::Request&, httplib::Response& res) { ServeCut(res, 100000, 20000, 'c'); });
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   downloader.SetRetryTimeout(3)
       ->SetErrorStr(&error)
       ->SetRetryTickInterval(60)
@@ -232,7 +231,8 @@ TEST_F(DownloaderTest, AServerThatCutsAtTheSamePointEveryTimeEndsAfterOneWindow)
       ->SetRetryPauses({5, 20})
       ->SetProgressCallback(Recorder(downloader));
   // Hang guard only: a window that never closes would keep it going for ever.
-  QTimer::singleShot(20000, &downloader, [&] { downloader.StopDownload(); });
+  QObject hangGuard;
+  QTimer::singleShot(20000, &hangGuard, [&] { downloader.StopDownload(); });
   downloader.StartDownload();
 
   EXPECT_EQ(Countdown(), (std::vector<int>{3, 2, 1, 0})) << "only the first attempt's bytes were progress";
@@ -253,7 +253,7 @@ TEST_F(DownloaderTest, AttemptsArePausedAndAStopEndsAPauseAtOnce) {
   });
   const TRetryPauses pauses{40, 160};
   {
-    TDownloader downloader(Q(server.Url("/pkg")), target);
+    TDownloader downloader(server.Url("/pkg"), target);
     downloader.SetRetryTimeout(6)->SetErrorStr(&error)->SetRetryTickInterval(100)->SetRetryPauses(pauses);
     downloader.StartDownload();
   }
@@ -273,7 +273,7 @@ TEST_F(DownloaderTest, AttemptsArePausedAndAStopEndsAPauseAtOnce) {
 
   // The window runs out while the worker sits in a pause far longer than
   // the whole test: the stop must end it, not its end.
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   downloader.SetRetryTimeout(1)->SetErrorStr(&error)->SetRetryTickInterval(20)->SetRetryPauses({60000, 60000});
   QElapsedTimer clock;
   clock.start();
@@ -295,7 +295,7 @@ TEST_F(DownloaderTest, AReportThatRaisesStillLetsTheDownloadEnd) {
   auto failing = std::make_unique<FailingTracker>();
   FailingTracker* reports = failing.get();
   SetAnalyticsTracker(std::move(failing));
-  TDownloader downloader(Q(server.Url("/pkg")), dir.filePath("no-such-dir/tw_package.exe"));
+  TDownloader downloader(server.Url("/pkg"), dir.filePath("no-such-dir/tw_package.exe").toStdString());
   downloader.SetRetryTimeout(30)->SetErrorStr(&error);
   error.clear();
   // Hang guard: without the end signal StartDownload would never return.
@@ -304,7 +304,7 @@ TEST_F(DownloaderTest, AReportThatRaisesStillLetsTheDownloadEnd) {
     std::_Exit(1);
   });
   EXPECT_NO_THROW(downloader.StartDownload());
-  EXPECT_TRUE(error.startsWith("Cannot create file")) << error.toStdString();
+  EXPECT_EQ(error.rfind("Cannot create file", 0), 0u) << error;
   EXPECT_EQ(reports->Exceptions(), QStringList{"EFCreateError"});
 }
 
@@ -316,7 +316,7 @@ TEST_F(DownloaderTest, EachAttemptStartsANewFileInsteadOfWritingThroughWhatIsThe
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("must stay");
   }
-  ASSERT_TRUE(QFile::link(victim, target));
+  ASSERT_TRUE(QFile::link(victim, QString::fromStdString(target)));
 
   std::atomic<int> attempt{0};
   server.SetHandler("/pkg", [&](const httplib::Request&, httplib::Response& res) {
@@ -326,21 +326,21 @@ TEST_F(DownloaderTest, EachAttemptStartsANewFileInsteadOfWritingThroughWhatIsThe
       res.set_content("fresh", "application/octet-stream");
     }
   });
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   downloader.SetRetryTimeout(30)->SetErrorStr(&error)->SetProgressCallback(Recorder(downloader));
   downloader.StartDownload();
 
   EXPECT_EQ(attempt.load(), 2);
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadAll(target), "fresh");
-  EXPECT_FALSE(QFileInfo(target).isSymLink());
-  EXPECT_EQ(ReadAll(victim), "must stay");
+  EXPECT_FALSE(QFileInfo(QString::fromStdString(target)).isSymLink());
+  EXPECT_EQ(ReadAll(victim.toStdString()), "must stay");
   EXPECT_TRUE(tracker->Exceptions().isEmpty());
 }
 
 TEST_F(DownloaderTest, StopDownloadDuringAHandOffLeavesNoFile) {
   server.Set("/pkg", Route{.Body = Pattern(200000), .FaultMode = Fault::Stall, .FaultAfter = 40000});
-  TDownloader downloader(Q(server.Url("/pkg")), target);
+  TDownloader downloader(server.Url("/pkg"), target);
   downloader.SetErrorStr(&error)->SetProgressInterval(0)->SetProgressCallback(
       Recorder(downloader, [&](const Report& r) {
         // Runs while the worker waits in the hand-off of this very report.
@@ -349,7 +349,7 @@ TEST_F(DownloaderTest, StopDownloadDuringAHandOffLeavesNoFile) {
   error.clear();
   downloader.StartDownload();
 
-  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
   EXPECT_EQ(error, "");
   EXPECT_EQ(server.CountFor("/pkg"), 1u);
   EXPECT_TRUE(tracker->Exceptions().isEmpty());
@@ -357,34 +357,17 @@ TEST_F(DownloaderTest, StopDownloadDuringAHandOffLeavesNoFile) {
 
 TEST_F(DownloaderTest, ATargetThatCannotBeCreatedEndsTheDownloadWithATextAndOneTag) {
   server.Set("/pkg", Route{.Body = "never fetched"});
-  const QString unreachable = dir.filePath("no-such-dir/tw_package.exe");
-  TDownloader downloader(Q(server.Url("/pkg")), unreachable);
+  const std::string unreachable = dir.filePath("no-such-dir/tw_package.exe").toStdString();
+  TDownloader downloader(server.Url("/pkg"), unreachable);
   downloader.SetRetryTimeout(30)->SetErrorStr(&error)->SetProgressCallback(Recorder(downloader));
   error.clear();
   downloader.StartDownload();
 
-  EXPECT_TRUE(error.startsWith("Cannot create file")) << error.toStdString();
+  EXPECT_EQ(error.rfind("Cannot create file", 0), 0u) << error;
   EXPECT_EQ(server.CountFor("/pkg"), 0u);
   EXPECT_TRUE(reports.empty());
   // Reported once, before StartDownload returned, by the worker nobody killed.
   EXPECT_EQ(tracker->Exceptions(), QStringList{"EFCreateError"});
-}
-
-TEST(ProgressThrottle, ForwardsOncePerIntervalAcrossTheTickWrap) {
-  struct Case {
-    std::uint32_t Last, Now;
-    bool Forward;
-  };
-  const Case cases[] = {
-      {0, 5, true},                       // nothing forwarded yet
-      {5000, 5999, false},                // within the second
-      {5000, 6000, true},                 //
-      {0xFFFFFF00u, 0x000002E7u, false},  // 999 ms, across the wrap
-      {0xFFFFFF00u, 0x000002E8u, true},   // 1000 ms, across the wrap
-      {0xFFFFF000u, 0x00000010u, true},   // 4112 ms: a sum that wrapped would hold this back
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(TDownloadThread::ShouldForward(c.Last, c.Now, 1000), c.Forward) << c.Last << " -> " << c.Now;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +14,6 @@
 #include "content/uAddsDownloader.h"
 #include "content/uPromoInfo.h"
 #include "transfer/MI.Downloader.h"
-#include "transfer/TCancelButton.h"
 #include "ui/qt/QtPicture.h"
 
 namespace {
@@ -51,7 +51,7 @@ TEST_F(WizardTest, WindowHeightFollowsThePagesAndKeepsItsTopEdge) {
   form.ShowBottomPage(form.tsProgressMarq);
   EXPECT_EQ(form.height(), 185 + 104);
 
-  auto* marqueeCancel = form.findChild<TCancelButton*>(QStringLiteral("FCancelMargButton"));
+  auto* marqueeCancel = form.findChild<QPushButton*>(QStringLiteral("FCancelMargButton"));
   ASSERT_NE(marqueeCancel, nullptr);
   marqueeCancel->hide();
   // Switching to the page already shown changes nothing, not even the height.
@@ -73,7 +73,7 @@ TEST_F(WizardTest, WindowHeightFollowsThePagesAndKeepsItsTopEdge) {
 TEST_F(WizardTest, ProgressReportsSwitchBetweenGaugeAndRetryCountdown) {
   TTestForm& form = MakeForm();
   TObject request;
-  TDownloader downloader(Q(Server.Url("/never")), TempDir + "/never.exe");
+  TDownloader downloader(Server.Url("/never"), (TempDir + "/never.exe").toStdString());
   downloader.SetRetryTimeout(30);
 
   bool pendingEventHandled = false;

@@ -23,7 +23,6 @@
 #include "platform/Exception.h"
 #include "platform/WindowMessage.h"
 #include "platform/posix/WindowSocket.h"
-#include "transfer/TCancelButton.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void AgreeToBoth(TTestForm& form) {
   form.chkAgreeWithLevelAgreement->setChecked(true);
 }
 
-TCancelButton* GaugeCancel(TTestForm& form) { return form.findChild<TCancelButton*>(QStringLiteral("FCancelButton")); }
+QPushButton* GaugeCancel(TTestForm& form) { return form.findChild<QPushButton*>(QStringLiteral("FCancelButton")); }
 
 }  // namespace
 
@@ -107,7 +106,7 @@ TEST_F(SequenceTest, InstallModeDownloadsRunsTheInstallerLaunchesAndEnds) {
     EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_fail"));
     EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgressMarq);
     EXPECT_EQ(form.lbProgressMarguee->text(), "Installing");
-    EXPECT_TRUE(form.findChild<TCancelButton*>(QStringLiteral("FCancelMargButton"))->isHidden());
+    EXPECT_TRUE(form.findChild<QPushButton*>(QStringLiteral("FCancelMargButton"))->isHidden());
     Form.reset();
   }
 }
