@@ -6,7 +6,10 @@
 # POST, the sample application it installed has started, and no package file
 # is left in the temporary folder. MODE cancel: the download is cancelled from
 # its gauge page and the question answered Yes; passes when the wizard ends
-# with exit code 0, nothing was installed and no file is left.
+# with exit code 0, nothing was installed and no file is left. MODE update:
+# the sample application runs first, and the wizard started with
+# "/update URL VERSION HWND" and its Update button clicked; passes when
+# message 1221 reached the application and the installation completed.
 #   e2e_win_install.sh WIZARD_EXE SANDBOX SAMPLE_INSTALLER_EXE SOURCE_DIR OUTPUT_DIR WINE_PREFIX [MODE]
 set -uo pipefail
 wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5 prefix=$6 mode=${7:-install}
@@ -78,7 +81,43 @@ fail() {
   tw_log "FAIL: $*"
   failures=$((failures + 1))
 }
-if [ "$mode" = cancel ]; then
+if [ "$mode" = update ]; then
+  # The running application: the sample application from the installer's own payload.
+  "$run" "$prefix" "$installer" /VERYSILENT >/dev/null 2>&1 || fail "cannot install the running application"
+  app_launcher=$work/app.sh
+  printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q\n' "$trace_windows" "$run" "$prefix" \
+    "$install_dir/Quayline_Manager.exe" >"$app_launcher"
+  chmod +x "$app_launcher"
+  "$app_launcher" &
+  tw_wait_until 60 tw_traced 'application window .*hwnd=' || fail "the running application showed no window"
+  hwnd=$(sed -n 's/.*application window .*hwnd=\([0-9]*\).*/\1/p' "$MI_TRACE_FILE" | head -n 1)
+  : >"$MI_TRACE_FILE"
+  rm -rf "$install_dir"
+  printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q /update %q 2.5.1 %q\n' "$trace_windows" "$run" "$prefix" \
+    "$wizard" "$TW_SANDBOX_URL/download/Tillwright_Setup.exe" "$hwnd" >"$launcher"
+  "$launcher" &
+  pid=$!
+  if tw_wait_window "$pid" 60; then
+    window=$TW_WINDOW
+    height=$(tw_window_height "$window")
+    tw_shot "$window" "$out/shots/update-start.png"
+    # The Update button (28 high) stands 18 pixels above the window's bottom.
+    tw_click "$window" 270 $((height - 32))
+    tw_wait_until 20 tw_traced 'application close-requested' || fail "message 1221 did not reach the application"
+    tw_wait_until 120 tw_traced 'installer started' && ! tw_process_gone "$pid" &&
+      tw_shot "$window" "$out/shots/update-installing.png"
+  else
+    fail "the wizard showed no window"
+  fi
+  tw_wait_until 120 tw_process_gone "$pid" || tw_shot root "$out/shots/update-timeout.png"
+  tw_wait_exit "$pid" 1
+  code=$TW_EXIT_CODE
+  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
+  tw_wait_until 20 tw_traced 'application started' || fail "the updated application did not start"
+  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
+  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+elif [ "$mode" = cancel ]; then
   "$launcher" &
   pid=$!
   if tw_wait_window "$pid" 60; then
