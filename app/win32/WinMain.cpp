@@ -1,20 +1,40 @@
-// The Windows program's entry: the edition's services, then the main form,
-// then the message loop. The wizard ends its own process from inside the
-// form; leaving the loop is not an ordinary end.
+// The Windows program's entry: the edition's services, the wizard form, the
+// message loop. The wizard ends its own process from inside the form;
+// leaving the loop is not an ordinary end.
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 
+#include "app/uMain.h"
 #include "app/win32/WinProgram.h"
 #include "diagnostics/uLog.h"
+#include "platform/Resources.h"
+#include "wizard/uOnlineAdSource.h"
+#include "wizard/uPackageDownload.h"
+#include "wizard/uSystemInstallServices.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  std::unique_ptr<TWinProgram> program;
   try {
-    TWinProgram program;
-    program.Run();
+    program = std::make_unique<TWinProgram>();
+  } catch (const std::exception&) {
+    // Without the services there is neither a window nor a way to report.
+    return 1;
+  }
+  try {
+    TPackageDownload download;
+    TSystemInstallServices install;
+    TOnlineAdSource ads;
+    // Destroyed before the program: its closing event and its controls need
+    // the loop and the user interface.
+    auto form =
+        TWizardForm::Create<TfmMain>(SplitCommandLine(GetCommandLineW()), &LoadResourceBytes, download, install, ads);
+    form->Form().Show();
+    program->Run();
   } catch (const std::exception& E) {
-    // Start-up failed before any window could show it: the report goes out
-    // as a crash, and the caller sees a failure.
+    // Start-up failed before any window could show it: reported as a crash
+    // while the analytics client is still installed, and the caller sees a failure.
     TExceptionHandler::OnException(nullptr, E);
     return 1;
   }

@@ -27,6 +27,13 @@ export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/temp
 
 editions=(--edition Linux "$build/app/QuaylineManagerSetup" "$build/bench/startup/bare_qt_window")
 win=${WIN_BUILD_DIR:-$root/build/windows}
+# The Windows pair is built here too when the cross compiler is installed.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" >"$win.configure.log" 2>&1 ||
+    { cat "$win.configure.log"; exit 1; }
+  cmake --build "$win" -j2 --target QuaylineManagerSetup bare_win32_window
+fi
 if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/bare_win32_window.exe" ]; then
   editions+=(--edition Windows "$win/app/QuaylineManagerSetup.exe" "$win/bench/startup/bare_win32_window.exe"
     --launcher wine64)

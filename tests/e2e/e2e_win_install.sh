@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# End to end, the Windows edition: the real QuaylineManagerSetup.exe under
+# Wine's X11 driver on Xvfb, against the sandbox, clicked as a person would.
+# MODE install (the default): passes when the wizard ends with exit code 0,
+# the Windows sample installer ran silently from the package it fetched by
+# POST, the sample application it installed has started, and no package file
+# is left in the temporary folder. MODE cancel: the download is cancelled from
+# its gauge page and the question answered Yes; passes when the wizard ends
+# with exit code 0, nothing was installed and no file is left. MODE update:
+# the sample application runs first, and the wizard started with
+# "/update URL VERSION HWND" and its Update button clicked; passes when
+# message 1221 reached the application and the installation completed.
+#   e2e_win_install.sh WIZARD_EXE SANDBOX SAMPLE_INSTALLER_EXE SOURCE_DIR OUTPUT_DIR WINE_PREFIX [MODE]
+set -uo pipefail
+wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5 prefix=$6 mode=${7:-install}
+# The gauge page's Cancel button (392,243, 124 x 27), at its centre.
+click_cancel=(454 256)
+source "$source/scripts/lib/drive_wizard.sh"
+tw_require_tools Xvfb xdotool import minisign || exit 1
+if [ ! -x "$sandbox" ]; then
+  tw_log "no sandbox at $sandbox: it is a Linux program; build it first (cmake --build build/test --target sandbox)"
+  exit 1
+fi
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+run=$source/tests/wine/run.sh
+
+rm -rf "$out"
+mkdir -p "$out/shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tw-e2e-win.XXXXXX")
+cleanup() {
+  # The sample application outlives the wizard; ending the prefix's session ends it.
+  WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+  tw_sandbox_stop
+  tw_xvfb_stop
+  cp "$work"/*.log "$out/" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A Unix path as the Windows programs see it, through Wine's Z: drive.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Blanks in both the temporary folder and the install folder, as users have them.
+mkdir -p "$work/temp dir" "$work/install root"
+install_dir="$work/install root/Tillwright for Quayline"
+export MI_INSTALL_DIR=$(windows_path "$install_dir")
+export MI_TRACE_FILE=$work/started.log
+trace_windows=$(windows_path "$MI_TRACE_FILE")
+unset MI_INSTALLER_EXIT_CODE MI_INSTALLER_DELAY_MS MI_REGISTRY_FILE
+
+cp "$installer" "$work/Tillwright_Setup.exe"
+minisign -S -s "$source/tools/sandbox/keys/sandbox.key" -m "$work/Tillwright_Setup.exe" \
+  -x "$work/Tillwright_Setup.exe.minisig" </dev/null >/dev/null || { tw_log "cannot sign the package"; exit 1; }
+# A cancelled download must still be running when the question is answered.
+drip=3
+[ "$mode" = cancel ] && drip=120
+tw_sandbox_start "$sandbox" "$work" --package "$work/Tillwright_Setup.exe" \
+  --signature "$work/Tillwright_Setup.exe.minisig" --fault drip --drip-seconds "$drip" || exit 1
+tw_xvfb_start "$work" || exit 1
+
+# Wine's X11 driver (the prefix must not be one set to the null driver), the
+# form's Tahoma in the prefix as a Windows system has it, and the temporary
+# folder that GetTempPath reports: Wine takes TEMP and TMP from the registry.
+"$run" "$prefix" reg add 'HKCU\Environment' /v TEMP /d "$(windows_path "$work/temp dir")" /f >/dev/null || exit 1
+"$run" "$prefix" reg add 'HKCU\Environment' /v TMP /d "$(windows_path "$work/temp dir")" /f >/dev/null || exit 1
+for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+  [ -f "$font" ] && cp "$font" "$prefix/drive_c/windows/Fonts/"
+done
+# The session that read the old environment would hand it on.
+WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null || true
+
+# The trace file's name reaches the Windows programs as a Windows path; the
+# checks below read it as a Unix one.
+launcher=$work/wizard.sh
+printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q "$@"\n' "$trace_windows" "$run" "$prefix" "$wizard" >"$launcher"
+chmod +x "$launcher"
+
+failures=0
+fail() {
+  tw_log "FAIL: $*"
+  failures=$((failures + 1))
+}
+if [ "$mode" = update ]; then
+  # The running application: the sample application from the installer's own payload.
+  "$run" "$prefix" "$installer" /VERYSILENT >/dev/null 2>&1 || fail "cannot install the running application"
+  app_launcher=$work/app.sh
+  printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q\n' "$trace_windows" "$run" "$prefix" \
+    "$install_dir/Quayline_Manager.exe" >"$app_launcher"
+  chmod +x "$app_launcher"
+  "$app_launcher" &
+  tw_wait_until 60 tw_traced 'application window .*hwnd=' || fail "the running application showed no window"
+  hwnd=$(sed -n 's/.*application window .*hwnd=\([0-9]*\).*/\1/p' "$MI_TRACE_FILE" | head -n 1)
+  : >"$MI_TRACE_FILE"
+  rm -rf "$install_dir"
+  printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q /update %q 2.5.1 %q\n' "$trace_windows" "$run" "$prefix" \
+    "$wizard" "$TW_SANDBOX_URL/download/Tillwright_Setup.exe" "$hwnd" >"$launcher"
+  "$launcher" &
+  pid=$!
+  if tw_wait_window "$pid" 60; then
+    window=$TW_WINDOW
+    height=$(tw_window_height "$window")
+    tw_shot "$window" "$out/shots/update-start.png"
+    # The Update button (28 high) stands 18 pixels above the window's bottom.
+    tw_click "$window" 270 $((height - 32))
+    tw_wait_until 20 tw_traced 'application close-requested' || fail "message 1221 did not reach the application"
+    tw_wait_until 120 tw_traced 'installer started' && ! tw_process_gone "$pid" &&
+      tw_shot "$window" "$out/shots/update-installing.png"
+  else
+    fail "the wizard showed no window"
+  fi
+  tw_wait_until 120 tw_process_gone "$pid" || tw_shot root "$out/shots/update-timeout.png"
+  tw_wait_exit "$pid" 1
+  code=$TW_EXIT_CODE
+  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
+  tw_wait_until 20 tw_traced 'application started' || fail "the updated application did not start"
+  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
+  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+elif [ "$mode" = cancel ]; then
+  "$launcher" &
+  pid=$!
+  if tw_wait_window "$pid" 60; then
+    window=$TW_WINDOW
+    start=$(tw_window_height "$window")
+    tw_click "$window" "${TW_CLICK_LICENSE[@]}"
+    tw_click "$window" "${TW_CLICK_SERVICE_LEVEL[@]}"
+    tw_click "$window" "${TW_CLICK_PROCEED[@]}"
+    if tw_wait_height_change "$window" "$pid" "$start" 30 && tw_wait_until 30 grep -q '^sandbox: http POST /download/' "$work/sandbox.log"; then
+      tw_shot "$window" "$out/shots/cancel-downloading.png"
+      tw_click "$window" "${click_cancel[@]}"
+      if tw_wait_other_window "$pid" "$window" 20; then
+        tw_shot root "$out/shots/cancel-question.png"
+        # Y is the question box's key for its Yes button.
+        timeout 10 xdotool key --window "$TW_OTHER_WINDOW" y
+      else
+        fail "no question after Cancel"
+      fi
+    else
+      fail "the download did not start"
+    fi
+  else
+    fail "the wizard showed no window"
+  fi
+  tw_wait_until 60 tw_process_gone "$pid" || tw_shot root "$out/shots/cancel-timeout.png"
+  tw_wait_exit "$pid" 1
+  code=$TW_EXIT_CODE
+  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+  ! tw_traced 'installer started' || fail "the installer ran after a confirmed cancel"
+  [ ! -e "$install_dir" ] || fail "something was installed in $install_dir"
+  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
+  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+else
+  tw_drive_install "$launcher" "$out/shots" 120
+  code=$TW_EXIT_CODE
+  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
+  tw_wait_until 20 tw_traced 'application started' || fail "the sample application did not start"
+  [ -f "$install_dir/Quayline_Manager.exe" ] || fail "nothing installed in $install_dir"
+  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
+  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+  grep -q '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log" ||
+    fail "the package was not fetched by POST"
+  grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
+    fail "the signature was not fetched"
+fi
+tw_shot root "$out/shots/$mode-finished.png"
+
+if [ "$failures" = 0 ]; then
+  tw_log "PASS (screenshots in $out/shots)"
+  exit 0
+fi
+tw_log "sandbox requests:"
+cat "$work/sandbox.log" >&2
+exit 1
