@@ -9,7 +9,11 @@
 # with exit code 0, nothing was installed and no file is left. MODE update:
 # the sample application runs first, and the wizard started with
 # "/update URL VERSION HWND" and its Update button clicked; passes when
-# message 1221 reached the application and the installation completed.
+# message 1221 reached the application and the installation completed. MODE
+# fail: the package's address answers 404; passes when the retry window ends
+# in a warning, the wizard is back on its start page with both agreements
+# still accepted (a second Proceed downloads at once, with no hint), and that
+# second try, the address mended, installs with exit code 0.
 #   e2e_win_install.sh WIZARD_EXE SANDBOX SAMPLE_INSTALLER_EXE SOURCE_DIR OUTPUT_DIR WINE_PREFIX [MODE]
 set -uo pipefail
 wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5 prefix=$6 mode=${7:-install}
@@ -52,10 +56,11 @@ cp "$installer" "$work/Tillwright_Setup.exe"
 minisign -S -s "$source/tools/sandbox/keys/sandbox.key" -m "$work/Tillwright_Setup.exe" \
   -x "$work/Tillwright_Setup.exe.minisig" </dev/null >/dev/null || { tw_log "cannot sign the package"; exit 1; }
 # A cancelled download must still be running when the question is answered.
-drip=3
-[ "$mode" = cancel ] && drip=120
+fault=(--fault drip --drip-seconds 3)
+[ "$mode" = cancel ] && fault=(--fault drip --drip-seconds 120)
+[ "$mode" = fail ] && fault=(--fault 404)
 tw_sandbox_start "$sandbox" "$work" --package "$work/Tillwright_Setup.exe" \
-  --signature "$work/Tillwright_Setup.exe.minisig" --fault drip --drip-seconds "$drip" || exit 1
+  --signature "$work/Tillwright_Setup.exe.minisig" "${fault[@]}" || exit 1
 tw_xvfb_start "$work" || exit 1
 
 # Wine's X11 driver (the prefix must not be one set to the null driver), the
@@ -115,6 +120,42 @@ if [ "$mode" = update ]; then
   [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
   tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
   tw_wait_until 20 tw_traced 'application started' || fail "the updated application did not start"
+  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
+  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+elif [ "$mode" = fail ]; then
+  "$launcher" &
+  pid=$!
+  if tw_wait_window "$pid" 60; then
+    window=$TW_WINDOW
+    start=$(tw_window_height "$window")
+    tw_click "$window" "${TW_CLICK_LICENSE[@]}"
+    tw_click "$window" "${TW_CLICK_SERVICE_LEVEL[@]}"
+    tw_click "$window" "${TW_CLICK_PROCEED[@]}"
+    tw_wait_height_change "$window" "$pid" "$start" 30 || fail "the download did not start"
+    # The retry window is 30 seconds; the warning follows it.
+    if tw_wait_other_window "$pid" "$window" 90; then
+      tw_shot root "$out/shots/fail-warning.png"
+      timeout 10 xdotool key --window "$TW_OTHER_WINDOW" Return
+      back_at_start() { [ "$(tw_window_height "$window")" = "$start" ]; }
+      tw_wait_until 20 back_at_start || fail "the wizard is not back on its start page"
+      sleep 2; tw_shot "$window" "$out/shots/fail-back-to-start.png"
+      curl -fsS "$TW_SANDBOX_URL/_sandbox/fault?mode=none" >/dev/null || fail "cannot mend the sandbox's package"
+      tw_click "$window" "${TW_CLICK_PROCEED[@]}"
+      tw_wait_height_change "$window" "$pid" "$start" 30 ||
+        fail "a second Proceed did not download: the agreements were not kept"
+    else
+      fail "no warning after the retry window"
+    fi
+  else
+    fail "the wizard showed no window"
+  fi
+  tw_wait_until 120 tw_process_gone "$pid" || tw_shot root "$out/shots/fail-timeout.png"
+  tw_wait_exit "$pid" 1
+  code=$TW_EXIT_CODE
+  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+  [ "$(grep -c '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log")" -ge 2 ] ||
+    fail "the package was not asked for again after the warning"
+  tw_wait_until 20 tw_traced 'application started' || fail "the sample application did not start after the second try"
   left=$(find "$work/temp dir" -mindepth 1 | wc -l)
   [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
 elif [ "$mode" = cancel ]; then
