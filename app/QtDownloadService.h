@@ -21,6 +21,8 @@ class TQtDownloadService final : public IDownloadService {
     FRetryTickInterval = ARetryTick;
     FProgressInterval = AProgress;
   }
+  int RetryTickInterval() const { return FRetryTickInterval; }
+  int ProgressInterval() const { return FProgressInterval; }
 
  private:
   TDownloader* FDownloader = nullptr;  // while Download runs
