@@ -25,6 +25,8 @@ class THintDisplay {
   void WindowMessage(std::uint32_t AMessage);
 
   const ITimer& Timer() const { return *FTimer; }
+  // A test shortens the hint's time here.
+  ITimer& Timer() { return *FTimer; }
 
  private:
   void TimerTick();

@@ -25,6 +25,8 @@ class TPackageDownload final : public IDownloadService {
   void SetProgressInterval(int AMilliseconds) { FProgressInterval = AMilliseconds; }
   void SetRetryPauses(TRetryPauses APauses) { FRetryPauses = APauses; }
   void SetTickSource(std::function<std::uint32_t()> ATick) { FTick = std::move(ATick); }
+  int RetryTickInterval() const { return FRetryTickInterval; }
+  int ProgressInterval() const { return FProgressInterval; }
 
  private:
   TDownloader* FDownloader = nullptr;  // while Download runs

@@ -1,5 +1,5 @@
-// Text handling of the viewer: the replacements, the HTML-to-lines conversion
-// and reading the built-in texts.
+// Text handling of the viewer: the HTML-to-lines conversion and reading the
+// built-in texts (the replacement itself is tested with the portable rules).
 #include <gtest/gtest.h>
 
 #include "LicensesTestSupport.h"
@@ -9,29 +9,6 @@
 using licenses_test::TRecordingPresenter;
 
 namespace {
-
-struct TReplaceCase {
-  const char* Source;
-  const char* Pattern;
-  const char* Replacement;
-  const char* Expected;
-};
-
-TEST(ReplaceAllOccurrences, ReplacesLeftToRightWithoutOverlapOrRescan) {
-  const TReplaceCase cases[] = {
-      {"aaaa", "aa", "b", "bb"},           // the search resumes behind each match
-      {"aaa", "aa", "b", "ba"},            // leftmost match wins, the rest stays
-      {"xx", "x", "xx", "xxxx"},           // replacements are not searched again
-      {"<P>a<p>b", "<p>", "-", "<P>a-b"},  // case-sensitive
-      {"a</p>b</p>", "</p>", "", "ab"},    // an empty replacement removes
-      {"abc", "zz", "y", "abc"},           // no occurrence, no change
-      {"abc", "", "y", "abc"},             // an empty pattern changes nothing
-      {"", "a", "b", ""},
-  };
-  for (const TReplaceCase& c : cases) {
-    EXPECT_EQ(ReplaceAllOccurrences(c.Source, c.Pattern, c.Replacement), c.Expected) << c.Source << " / " << c.Pattern;
-  }
-}
 
 struct TConversionCase {
   const char* Web;

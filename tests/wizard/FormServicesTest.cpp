@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,11 +27,13 @@ namespace {
 
 using fixtures::TRecordingForm;
 
-// Answers each path from Pages (404 for any other) and records the paths
-// asked; OnOpen runs on the requesting thread as each request opens.
+// Answers each path from Pages, or with its status from Failures (404 for any
+// other) and records the paths asked; OnOpen runs on the requesting thread as
+// each request opens.
 class TScriptedSite final : public IHttpTransport {
  public:
   std::map<std::string, std::string> Pages;
+  std::map<std::string, int> Failures;
   std::vector<std::string> Paths;
   std::function<void()> OnOpen;
 
@@ -46,7 +49,9 @@ class TScriptedSite final : public IHttpTransport {
       FSite.Paths.push_back(ATarget.Path);
       if (FSite.OnOpen) FSite.OnOpen();
       const auto page = FSite.Pages.find(ATarget.Path);
-      if (page == FSite.Pages.end()) {
+      if (const auto failure = FSite.Failures.find(ATarget.Path); failure != FSite.Failures.end()) {
+        Answers = {{failure->second, "Failed"}};
+      } else if (page == FSite.Pages.end()) {
         Answers = {{404, "Not Found"}};
       } else {
         Chunks = {page->second};
@@ -63,10 +68,15 @@ class FormServices : public fixtures::WizardForm {
   void SetUp() override {
     WizardForm::SetUp();
     FPreviousTransport = SetHttpTransport(&Site);
-    // Each viewer the services open is answered at once, as a user pressing OK.
+    // Each viewer the services open is answered at once, as a user pressing
+    // OK, unless it is to fail.
     Ui.OnFormCreated = [this](TRecordingForm& AForm) {
       AForm.OnShowModal = [this](TRecordingForm& AShown) {
         Shown.push_back({AShown.Caption(), dynamic_cast<IMemo*>(AShown.Find("mmText"))->Text()});
+        if (ShowFailuresLeft > 0) {
+          --ShowFailuresLeft;
+          throw std::runtime_error("the viewer could not be shown");
+        }
         dynamic_cast<IButton*>(AShown.Find("btOk"))->OnClick();
       };
     };
@@ -81,6 +91,7 @@ class FormServices : public fixtures::WizardForm {
   };
   TScriptedSite Site;
   std::vector<TShown> Shown;
+  int ShowFailuresLeft = 0;
 
  private:
   IHttpTransport* FPreviousTransport = nullptr;
@@ -121,13 +132,18 @@ TEST_F(FormServices, AgreementsComeFromTheSiteOnceElseFromTheBuiltInCopy) {
     EXPECT_EQ(Shown[1].Text, "Terms\r\nof use");
     EXPECT_EQ((online.*c.Text)(), "Terms<br/> of use");
 
-    // A blank page and a missing one are both answered by the built-in copy,
-    // which is remembered so that the site is not asked again.
-    for (const bool blank : {true, false}) {
+    // A blank page, an empty one, a missing one and a server error are all
+    // answered by the built-in copy, which is remembered so that the site is
+    // not asked again.
+    for (const char* failure : {"blank", "empty", "missing", "server error"}) {
+      SCOPED_TRACE(failure);
       Site.Paths.clear();
       Shown.clear();
       Site.Pages.clear();
-      if (blank) Site.Pages[c.Path] = " \r\n";
+      Site.Failures.clear();
+      if (failure == std::string("blank")) Site.Pages[c.Path] = " \r\n";
+      if (failure == std::string("empty")) Site.Pages[c.Path] = "";
+      if (failure == std::string("server error")) Site.Failures[c.Path] = 500;
       TAgreements offline("http://agreements.test", &BuiltInAgreement);
       (offline.*c.Show)();
       (offline.*c.Show)();
@@ -138,6 +154,23 @@ TEST_F(FormServices, AgreementsComeFromTheSiteOnceElseFromTheBuiltInCopy) {
       EXPECT_EQ((offline.*c.Text)(), c.BuiltIn);
     }
   }
+}
+
+TEST_F(FormServices, AViewerThatFailsIsFollowedByTheBuiltInCopyAndTheSitesTextIsKept) {
+  Site.Pages = {{"/?req=license&id=121", "web text"}};
+  TAgreements agreements("http://agreements.test", &BuiltInAgreement);
+  ShowFailuresLeft = 1;
+  agreements.ShowLicenseAgreement();
+  ASSERT_EQ(Shown.size(), 2u);
+  EXPECT_EQ(Shown[0].Text, "web text");
+  EXPECT_EQ(Shown[1].Caption, "License Agreement");
+  EXPECT_EQ(Shown[1].Text, "Built-in licence\r\nsecond line\r\n");
+  EXPECT_EQ(agreements.LicenseText(), "web text");
+
+  agreements.ShowLicenseAgreement();
+  ASSERT_EQ(Shown.size(), 3u);
+  EXPECT_EQ(Shown[2].Text, "web text");
+  EXPECT_EQ(Site.Paths.size(), 1u);
 }
 
 TEST_F(FormServices, TheFormsAgreementLinksOpenTheViewer) {

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +12,6 @@
 #include "WizardFixture.h"
 #include "content/uAddsDownloader.h"
 #include "content/uPromoInfo.h"
-#include "transfer/MI.Downloader.h"
 #include "ui/qt/QtPicture.h"
 
 namespace {
@@ -37,6 +35,7 @@ void AddAd(const QByteArray& picture, const QString& url, const QString& viewUrl
 }
 
 QImage Shown(const QLabel* image) { return image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage Shown(const TTestForm& form, const IImage* image) { return Shown(form.W<QLabel>(image)); }
 
 bool HaveBuiltInBanners() { return QFile::exists(QStringLiteral(":/PROMO_1")); }
 
@@ -44,64 +43,69 @@ bool HaveBuiltInBanners() { return QFile::exists(QStringLiteral(":/PROMO_1")); }
 
 TEST_F(WizardTest, WindowHeightFollowsThePagesAndKeepsItsTopEdge) {
   TTestForm& form = MakeForm();
-  const int top = form.y();
-  form.ShowTopPage(form.tsPromo);
-  form.ShowBottomPage(form.tsProgress);
-  EXPECT_EQ(form.height(), 289);
-  form.ShowBottomPage(form.tsProgressMarq);
-  EXPECT_EQ(form.height(), 185 + 104);
+  const TWizardControls& controls = form.Controls();
+  QWidget* window = form.Window();
+  const int top = window->y();
+  form.ShowTopPage(controls.tsPromo);
+  form.ShowBottomPage(controls.tsProgress);
+  EXPECT_EQ(window->height(), 289);
+  form.ShowBottomPage(controls.tsProgressMarq);
+  EXPECT_EQ(window->height(), 185 + 104);
 
-  auto* marqueeCancel = form.findChild<QPushButton*>(QStringLiteral("FCancelMargButton"));
+  QWidget* marqueeCancel = window->findChild<QWidget*>(QStringLiteral("FCancelMargButton"));
   ASSERT_NE(marqueeCancel, nullptr);
-  marqueeCancel->hide();
+  controls.FCancelMargButton->SetVisible(false);
   // Switching to the page already shown changes nothing, not even the height.
-  form.ShowBottomPage(form.tsProgressMarq);
-  EXPECT_EQ(form.height(), 185 + 104);
-  form.ShowBottomPage(form.tsProgress);
-  form.ShowBottomPage(form.tsProgressMarq);
-  EXPECT_EQ(form.height(), 185 + 69);
+  form.ShowBottomPage(controls.tsProgressMarq);
+  EXPECT_EQ(window->height(), 185 + 104);
+  form.ShowBottomPage(controls.tsProgress);
+  form.ShowBottomPage(controls.tsProgressMarq);
+  EXPECT_EQ(window->height(), 185 + 69);
+  EXPECT_TRUE(marqueeCancel->isHidden());
 
-  form.ShowTopPage(form.tsUpdate);
-  form.ShowBottomPage(form.tsUpdateBottom);
-  EXPECT_EQ(form.height(), 184);
-  EXPECT_EQ(form.pcBottom->y(), 138);
-  EXPECT_EQ(form.width(), 534);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.y() == top; }, 500));
-  EXPECT_EQ(form.y(), top);
+  form.ShowTopPage(controls.tsUpdate);
+  form.ShowBottomPage(controls.tsUpdateBottom);
+  EXPECT_EQ(window->height(), 184);
+  EXPECT_EQ(form.W(controls.pcBottom)->y(), 138);
+  EXPECT_EQ(window->width(), 534);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->y() == top; }, 500));
+  EXPECT_EQ(window->y(), top);
 }
 
 TEST_F(WizardTest, ProgressReportsSwitchBetweenGaugeAndRetryCountdown) {
   TTestForm& form = MakeForm();
-  TObject request;
-  TDownloader downloader(Server.Url("/never"), (TempDir + "/never.exe").toStdString());
-  downloader.SetRetryTimeout(30);
+  const TWizardControls& controls = form.Controls();
+  auto* gauge = form.W<QProgressBar>(controls.prMain);
+  ASSERT_NE(gauge, nullptr);
 
   bool pendingEventHandled = false;
   QTimer::singleShot(0, [&] { pendingEventHandled = true; });
-  form.DownloadProgress(&request, 200, 50);
+  form.DownloadProgress(200, 50);
   EXPECT_TRUE(pendingEventHandled);
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgress);
-  EXPECT_EQ(form.prMain->maximum(), 200);
-  EXPECT_EQ(form.prMain->value(), 50);
-  EXPECT_EQ(form.prMain->text(), "25%");
+  EXPECT_TRUE(form.BottomIs(controls.tsProgress));
+  EXPECT_EQ(gauge->maximum(), 200);
+  EXPECT_EQ(gauge->value(), 50);
+  EXPECT_EQ(gauge->text(), "25%");
 
   // No announced size: the gauge stays as it is.
-  form.DownloadProgress(&request, -1, 5000);
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgress);
-  EXPECT_EQ(form.prMain->value(), 50);
+  form.DownloadProgress(-1, 5000);
+  EXPECT_TRUE(form.BottomIs(controls.tsProgress));
+  EXPECT_EQ(gauge->value(), 50);
 
-  form.DownloadProgress(&downloader, -1, -1);
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgressMarq);
-  EXPECT_EQ(form.lbProgressMarguee->text(), "Unable to connect. Retrying for 30 seconds...");
+  // From the downloader's retry wait, at its start.
+  form.DownloadProgress(-1, -1, 30);
+  EXPECT_TRUE(form.BottomIs(controls.tsProgressMarq));
+  EXPECT_EQ(form.Text(controls.lbProgressMarguee), "Unable to connect. Retrying for 30 seconds...");
 
-  form.DownloadProgress(&request, 200, 120);
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgress);
-  EXPECT_EQ(form.prMain->text(), "60%");
+  form.DownloadProgress(200, 120);
+  EXPECT_TRUE(form.BottomIs(controls.tsProgress));
+  EXPECT_EQ(gauge->text(), "60%");
 }
 
 TEST_F(WizardTest, BuiltInBannersTurnInOrderAndALaterRunGoesOnWithTheSecond) {
   if (!HaveBuiltInBanners()) GTEST_SKIP() << "the built-in banners are not linked into this build";
   TTestForm& form = MakeForm();
+  const TWizardControls& controls = form.Controls();
   AddsDownloader()->Adds().clear();
   std::vector<QImage> banners;
   // Through a pixmap, as the image control holds it.
@@ -113,19 +117,19 @@ TEST_F(WizardTest, BuiltInBannersTurnInOrderAndALaterRunGoesOnWithTheSecond) {
   for (int turn = 0; turn < 11; ++turn) {
     SCOPED_TRACE(turn);
     form.ShowNextPromo();
-    EXPECT_EQ(form.pcTop->currentWidget(), form.tsPromo);
-    EXPECT_EQ(Shown(form.PromoImage), banners[turn % 10]);
+    EXPECT_TRUE(form.TopIs(controls.tsPromo));
+    EXPECT_EQ(Shown(form, controls.PromoImage), banners[turn % 10]);
   }
-  EXPECT_EQ(form.height(), 185 + 207);
+  EXPECT_EQ(form.Window()->height(), 185 + 207);
 
   // The first tick comes at once, the next ones at the banner interval.
   form.SetPromoInterval(60000);
   form.StartPromoRotation();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.timerPromo->interval() == 60000; }, 2000));
-  EXPECT_EQ(Shown(form.PromoImage), banners[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.PromoTimer().Interval() == 60000; }, 2000));
+  EXPECT_EQ(Shown(form, controls.PromoImage), banners[1]);
   form.StopPromoRotation();
-  EXPECT_FALSE(form.timerPromo->isActive());
-  EXPECT_EQ(form.pcTop->currentWidget(), form.tsMain);
+  EXPECT_FALSE(form.PromoTimer().Enabled());
+  EXPECT_TRUE(form.TopIs(controls.tsMain));
 }
 
 TEST_F(WizardTest, OnlineAdsTakeTheTopPageCountTheirViewAndOpenOnClick) {
@@ -137,11 +141,11 @@ TEST_F(WizardTest, OnlineAdsTakeTheTopPageCountTheirViewAndOpenOnClick) {
   AddsDownloader()->Reset();
 
   form.ShowNextPromo();
-  EXPECT_EQ(form.pcTop->currentWidget(), form.tsOnlineAdds);
+  EXPECT_TRUE(form.TopIs(form.Controls().tsOnlineAdds));
   EXPECT_EQ(form.CurrentAddUrl(), "http://127.0.0.1:9/red");
   EXPECT_EQ(Server.CountFor("/view"), 1u);
-  QTest::mouseClick(form.imgOnlineAdds, Qt::LeftButton);
-  EXPECT_EQ(form.OpenedAddresses, QStringList{"http://127.0.0.1:9/red"});
+  QTest::mouseClick(form.W(form.Controls().imgOnlineAdds), Qt::LeftButton);
+  EXPECT_EQ(OpenedAddresses, QStringList{"http://127.0.0.1:9/red"});
 
   form.ShowNextPromo();
   EXPECT_EQ(form.CurrentAddUrl(), "http://127.0.0.1:9/blue");
@@ -165,11 +169,11 @@ TEST_F(WizardTest, AnAdThatDoesNotDecodeEndsTheAdsForTheRun) {
     EXPECT_FALSE(HaveBuiltInBanners());
   }
   EXPECT_TRUE(AddsDownloader()->Adds().empty());
-  EXPECT_NE(form.pcTop->currentWidget(), form.tsOnlineAdds);
+  EXPECT_FALSE(form.TopIs(form.Controls().tsOnlineAdds));
   if (HaveBuiltInBanners()) {
-    EXPECT_EQ(form.pcTop->currentWidget(), form.tsPromo);
+    EXPECT_TRUE(form.TopIs(form.Controls().tsPromo));
     // A built-in banner has nothing to open.
-    QTest::mouseClick(form.PromoImage, Qt::LeftButton);
-    EXPECT_TRUE(form.OpenedAddresses.isEmpty());
+    QTest::mouseClick(form.W(form.Controls().PromoImage), Qt::LeftButton);
+    EXPECT_TRUE(OpenedAddresses.isEmpty());
   }
 }

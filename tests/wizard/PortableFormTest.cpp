@@ -21,27 +21,6 @@
 
 namespace {
 
-class TPortableTestForm final : public TWizardForm {
- public:
-  TPortableTestForm(std::vector<std::string> AArguments, TProductValues AValues, IDownloadService& ADownload,
-                    IInstallServices& AInstall, IAdSource& AAds)
-      : TWizardForm(std::move(AArguments), &LoadResourceBytes, ADownload, AInstall, AAds),
-        FValues(std::move(AValues)) {}
-
-  std::string GetAppShortName() override { return FValues.ShortName.toStdString(); }
-  std::string GetAppCode() override { return FValues.Code.toStdString(); }
-  std::string GetAppDisplayName() override { return FValues.DisplayName.toStdString(); }
-  std::string GetAppSiteUrl() override { return FValues.SiteUrl.toStdString(); }
-  std::string InstallPackageUrl() override { return FValues.PackageUrl.toStdString(); }
-  std::string GetAppId() override { return FValues.AppId.toStdString(); }
-  std::string GetAppExeName() override { return FValues.ExeName.toStdString(); }
-  std::string GetAdsZoneUrl() override { return FValues.AdsZoneUrl.toStdString(); }
-  std::string GetGoogleAnalyticsTrackID() override { return FValues.TrackId.toStdString(); }
-
- private:
-  TProductValues FValues;
-};
-
 class PortableFormTest : public WizardTest {
  protected:
   void SetUp() override {
@@ -57,14 +36,14 @@ class PortableFormTest : public WizardTest {
   TQtUi Ui;
   TPackageDownload Download;
   TOnlineAdSource Ads;
-  std::unique_ptr<TPortableTestForm> Portable;
+  std::unique_ptr<TTestForm> Portable;
 
  private:
   IUi* FPreviousUi = nullptr;
 };
 
 // Shows the form with both agreements accepted.
-QWidget* ShowAccepted(TPortableTestForm& AForm) {
+QWidget* ShowAccepted(TTestForm& AForm) {
   QWidget* window = QtWidgetOf(&AForm.Form());
   AForm.Form().Show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -78,8 +57,8 @@ TEST_F(PortableFormTest, InstallModeDownloadsChecksRunsTheInstallerLaunchesAndEn
   Download.SetRetryTickInterval(20);
   Download.SetProgressInterval(10);
   TSystemInstallServices install(ParsePublisherKeys(PublisherKeyLine().toStdString()));
-  Portable = TWizardForm::Create<TPortableTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(),
-                                                    Download, install, Ads);
+  Portable = TWizardForm::Create<TTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(), Download,
+                                            install, Ads);
   QWidget* window = ShowAccepted(*Portable);
 
   // The whole sequence runs inside the click, up to the process's end.
@@ -114,8 +93,8 @@ TEST_F(PortableFormTest, AConfirmedCancelStopsTheDownloadAndEndsWithoutTheExitQu
   Download.SetRetryTickInterval(20);
   Download.SetProgressInterval(10);
   TSystemInstallServices install(ParsePublisherKeys(PublisherKeyLine().toStdString()));
-  Portable = TWizardForm::Create<TPortableTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(),
-                                                    Download, install, Ads);
+  Portable = TWizardForm::Create<TTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(), Download,
+                                            install, Ads);
   ShowAccepted(*Portable);
   QStringList questions;
   Ui.SetBoxPresenter([&questions](QMessageBox& ABox) {

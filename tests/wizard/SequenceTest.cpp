@@ -40,19 +40,21 @@ fixtures::Route SlowBody() {
 }
 
 void AgreeToBoth(TTestForm& form) {
-  form.chkAgreeWithLicense->setChecked(true);
-  form.chkAgreeWithLevelAgreement->setChecked(true);
+  form.Controls().chkAgreeWithLicense->SetChecked(true);
+  form.Controls().chkAgreeWithLevelAgreement->SetChecked(true);
 }
 
-QPushButton* GaugeCancel(TTestForm& form) { return form.findChild<QPushButton*>(QStringLiteral("FCancelButton")); }
+QWidget* GaugeCancel(TTestForm& form) { return form.W(form.Controls().FCancelButton); }
+int GaugeValue(TTestForm& form) { return form.W<QProgressBar>(form.Controls().prMain)->value(); }
+QString MarqueeText(TTestForm& form) { return form.Text(form.Controls().lbProgressMarguee); }
 
 }  // namespace
 
 class SequenceTest : public WizardTest {
  protected:
   void ExpectInstalledAndLaunched(TTestForm& form) {
-    ASSERT_EQ(form.PackageFiles.size(), 1);
-    const QString package = form.PackageFiles.first();
+    ASSERT_EQ(Install->PackageFiles.size(), 1);
+    const QString package = Install->PackageFiles.first();
     EXPECT_TRUE(package.startsWith(TempDir + "/tw_")) << package.toStdString();
     EXPECT_TRUE(package.endsWith(".exe"));
 
@@ -70,8 +72,8 @@ class SequenceTest : public WizardTest {
     EXPECT_EQ(ExitCodes, std::vector<int>{0});
     EXPECT_TRUE(Warnings.isEmpty());
     // The window went, and analytics got its short, bounded moment before the end.
-    EXPECT_TRUE(form.isHidden());
-    EXPECT_EQ(Tracker().WaitBudgets(), std::vector{TfmBaseMainForm::kAnalyticsGrace});
+    EXPECT_TRUE(form.Window()->isHidden());
+    EXPECT_EQ(Tracker().WaitBudgets(), std::vector{TWizardForm::kAnalyticsGrace});
   }
 };
 
@@ -92,10 +94,15 @@ TEST_F(SequenceTest, InstallModeDownloadsRunsTheInstallerLaunchesAndEnds) {
     TTestForm& form = MakeForm();
     AgreeToBoth(form);
 
-    if (c.StartWithEnter)
-      QTest::keyClick(form.chkAgreeWithLevelAgreement, Qt::Key_Return);
-    else
-      QTest::mouseClick(form.btDownload, Qt::LeftButton);
+    if (c.StartWithEnter) {
+      // Keys reach only the focused box.
+      QWidget* box = form.W(form.Controls().chkAgreeWithLevelAgreement);
+      form.Window()->activateWindow();
+      box->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+      QTest::keyClick(box, Qt::Key_Return);
+    } else
+      QTest::mouseClick(form.W(form.Controls().btDownload), Qt::LeftButton);
 
     const auto requests = Server.RequestsFor("/package");
     ASSERT_EQ(requests.size(), 1u);
@@ -104,9 +111,9 @@ TEST_F(SequenceTest, InstallModeDownloadsRunsTheInstallerLaunchesAndEnds) {
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_TRUE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
     EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_fail"));
-    EXPECT_EQ(form.pcBottom->currentWidget(), form.tsProgressMarq);
-    EXPECT_EQ(form.lbProgressMarguee->text(), "Installing");
-    EXPECT_TRUE(form.findChild<QPushButton*>(QStringLiteral("FCancelMargButton"))->isHidden());
+    EXPECT_TRUE(form.BottomIs(form.Controls().tsProgressMarq));
+    EXPECT_EQ(MarqueeText(form), "Installing");
+    EXPECT_TRUE(form.W(form.Controls().FCancelMargButton)->isHidden());
     Form.reset();
   }
 }
@@ -115,12 +122,12 @@ TEST_F(SequenceTest, FailedDownloadWarnsReturnsToStartAndProceedStartsAfresh) {
   TProductValues values = DefaultValues();
   values.PackageUrl = Q(fixtures::TestServer::ClosedPortUrl("/package"));
   TTestForm& form = MakeForm({}, values);
-  form.SetRetryTimeout(3);
+  Download->RetryTimeout = 3;
   AgreeToBoth(form);
   QStringList countdown;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    const QString text = form.lbProgressMarguee->text();
+    const QString text = MarqueeText(form);
     if (text.startsWith("Unable") && (countdown.isEmpty() || countdown.last() != text)) countdown << text;
   });
   watch.start(0);
@@ -137,12 +144,12 @@ TEST_F(SequenceTest, FailedDownloadWarnsReturnsToStartAndProceedStartsAfresh) {
   const QString reason = Warnings[0].mid(kAntivirus.size() + 2);
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_EQ(reason, reason.trimmed());
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
-  EXPECT_EQ(form.pcTop->currentWidget(), form.tsMain);
-  EXPECT_EQ(form.height(), 352);
-  EXPECT_FALSE(form.timerPromo->isActive());
-  EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
-  EXPECT_TRUE(form.chkAgreeWithLevelAgreement->isChecked());
+  EXPECT_TRUE(form.BottomIs(form.Controls().tsInput));
+  EXPECT_TRUE(form.TopIs(form.Controls().tsMain));
+  EXPECT_EQ(form.Window()->height(), 352);
+  EXPECT_FALSE(form.PromoTimer().Enabled());
+  EXPECT_TRUE(form.W<QCheckBox>(form.Controls().chkAgreeWithLicense)->isChecked());
+  EXPECT_TRUE(form.W<QCheckBox>(form.Controls().chkAgreeWithLevelAgreement)->isChecked());
   EXPECT_TRUE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_fail"));
   EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
   EXPECT_TRUE(ExitCodes.empty());
@@ -150,12 +157,12 @@ TEST_F(SequenceTest, FailedDownloadWarnsReturnsToStartAndProceedStartsAfresh) {
 
   ServePackage("/package");
   form.Values.PackageUrl = Q(Server.Url("/package"));
-  const QString first = form.PackageFiles.first();
-  form.PackageFiles.clear();
+  const QString first = Install->PackageFiles.first();
+  Install->PackageFiles.clear();
   Warnings.clear();
   form.btDownloadClick();
   ExpectInstalledAndLaunched(form);
-  EXPECT_NE(form.PackageFiles.first(), first);
+  EXPECT_NE(Install->PackageFiles.first(), first);
 }
 
 TEST_F(SequenceTest, ConfirmedCancelInInstallModeEndsQuietlyWithoutAFile) {
@@ -164,12 +171,12 @@ TEST_F(SequenceTest, ConfirmedCancelInInstallModeEndsQuietlyWithoutAFile) {
   AgreeToBoth(form);
   Answers = {false, true};
   int valueAtNo = -1;
-  When([&] { return form.pcBottom->currentWidget() == form.tsProgress && form.prMain->value() > 0; },
+  When([&] { return form.BottomIs(form.Controls().tsProgress) && GaugeValue(form) > 0; },
        [&] {
          QTest::mouseClick(GaugeCancel(form), Qt::LeftButton);
-         valueAtNo = form.prMain->value();
+         valueAtNo = GaugeValue(form);
          // Answered No: the download must go on.
-         When([&] { return form.prMain->value() > valueAtNo; },
+         When([&] { return GaugeValue(form) > valueAtNo; },
               [&] { QTest::mouseClick(GaugeCancel(form), Qt::LeftButton); });
        });
 
@@ -178,8 +185,8 @@ TEST_F(SequenceTest, ConfirmedCancelInInstallModeEndsQuietlyWithoutAFile) {
   EXPECT_GT(valueAtNo, 0);
   EXPECT_EQ(Questions, (QStringList{kCancelQuestion, kCancelQuestion}));
   EXPECT_EQ(ExitCodes, std::vector<int>{0});
-  ASSERT_EQ(form.PackageFiles.size(), 1);
-  EXPECT_FALSE(QFile::exists(form.PackageFiles.first()));
+  ASSERT_EQ(Install->PackageFiles.size(), 1);
+  EXPECT_FALSE(QFile::exists(Install->PackageFiles.first()));
   EXPECT_TRUE(TempPackageFiles().isEmpty());
   EXPECT_TRUE(Warnings.isEmpty());
   EXPECT_TRUE(TraceLines("install").isEmpty());
@@ -191,19 +198,21 @@ TEST_F(SequenceTest, UpdateModeCancelAsksToExitAndYesEndsWithThePartialFileGone)
   TTestForm& form = MakeForm({"/update", Q(Server.Url("/update.exe")), "2.5.1", "0"});
   Answers = {true, false, true, true};
   bool packageGoneAtEnd = false;
-  OnTerminate = [&] { packageGoneAtEnd = !form.PackageFiles.isEmpty() && !QFile::exists(form.PackageFiles.first()); };
+  OnTerminate = [&] {
+    packageGoneAtEnd = !Install->PackageFiles.isEmpty() && !QFile::exists(Install->PackageFiles.first());
+  };
   int valueAtNo = -1;
-  When([&] { return form.pcBottom->currentWidget() == form.tsProgress && form.prMain->value() > 0; },
+  When([&] { return form.BottomIs(form.Controls().tsProgress) && GaugeValue(form) > 0; },
        [&] {
          // Cancel Yes, exit No: the download goes on.
          QTest::mouseClick(GaugeCancel(form), Qt::LeftButton);
-         valueAtNo = form.prMain->value();
+         valueAtNo = GaugeValue(form);
          EXPECT_TRUE(ExitCodes.empty());
-         When([&] { return form.prMain->value() > valueAtNo; },
+         When([&] { return GaugeValue(form) > valueAtNo; },
               [&] { QTest::mouseClick(GaugeCancel(form), Qt::LeftButton); });
        });
 
-  QTest::mouseClick(form.btUpdateUpdateBottom, Qt::LeftButton);
+  QTest::mouseClick(form.W(form.Controls().btUpdateUpdateBottom), Qt::LeftButton);
 
   EXPECT_EQ(Questions, (QStringList{kCancelQuestion, kExitQuestion, kCancelQuestion, kExitQuestion}));
   ASSERT_FALSE(ExitCodes.empty());
@@ -229,7 +238,7 @@ TEST_F(SequenceTest, UpdateModePostsTheCloseRequestOnlyToANumericHandle) {
     TTestForm& form = MakeForm({"/update", Q(Server.Url("/update.exe")), "2.5.1", c.Handle});
     ASSERT_TRUE(form.UpdateMode());
 
-    QTest::mouseClick(form.btUpdateUpdateBottom, Qt::LeftButton);
+    QTest::mouseClick(form.W(form.Controls().btUpdateUpdateBottom), Qt::LeftButton);
 
     TWindowMessage message;
     EXPECT_EQ(application.Receive(message, 0), c.Posted);
@@ -272,13 +281,13 @@ TEST_F(SequenceTest, PackageThatCannotRunIsAFailureNotAnInstallation) {
   ASSERT_EQ(Warnings.size(), 1);
   // The system's own text for a file it cannot execute, and nothing else.
   EXPECT_EQ(Warnings[0], Q(SysErrorMessage(ENOEXEC)));
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
-  EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
+  EXPECT_TRUE(form.BottomIs(form.Controls().tsInput));
+  EXPECT_TRUE(form.W<QCheckBox>(form.Controls().chkAgreeWithLicense)->isChecked());
   EXPECT_TRUE(TempPackageFiles().isEmpty());
   EXPECT_TRUE(TraceLines("launched").isEmpty());
   // The marquee page keeps no cancel button after an installation attempt.
-  form.ShowBottomPage(form.tsProgressMarq);
-  EXPECT_EQ(form.pcBottom->height(), 69);
+  form.ShowBottomPage(form.Controls().tsProgressMarq);
+  EXPECT_EQ(form.W(form.Controls().pcBottom)->height(), 69);
 }
 
 TEST_F(SequenceTest, PackageThatFailsItsSignatureCheckIsDeletedAndNeverRuns) {
@@ -312,7 +321,7 @@ TEST_F(SequenceTest, PackageThatFailsItsSignatureCheckIsDeletedAndNeverRuns) {
     TTestForm& form = MakeForm();
     AgreeToBoth(form);
     bool verifyingShown = false;
-    When([&] { return form.lbProgressMarguee->text() == "Verifying"; }, [&] { verifyingShown = true; });
+    When([&] { return MarqueeText(form) == "Verifying"; }, [&] { verifyingShown = true; });
 
     form.btDownloadClick();
 
@@ -328,7 +337,7 @@ TEST_F(SequenceTest, PackageThatFailsItsSignatureCheckIsDeletedAndNeverRuns) {
     EXPECT_FALSE(Tracker().HasEvent(atMiniInstaller, "User_downloaded_TW_success"));
     EXPECT_TRUE(TraceLines("install").isEmpty());
     EXPECT_TRUE(TempPackageFiles().isEmpty());
-    EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+    EXPECT_TRUE(form.BottomIs(form.Controls().tsInput));
     Form.reset();
   }
 }
@@ -382,7 +391,7 @@ TEST_F(SequenceTest, YesToExitWhileVerifyingOrInstallingDeletesThePackage) {
     bool packageLeftAtEnd = true;
     OnTerminate = [&] {
       if (!ExitCodes.empty()) return;  // only the end that Yes asked for
-      packageLeftAtEnd = QFile::exists(form.PackageFiles.value(0));
+      packageLeftAtEnd = QFile::exists(Install->PackageFiles.value(0));
       // The real process is gone here; this one lets the held steps finish.
       release();
       QFile(installerMayEnd).open(QIODevice::WriteOnly);
@@ -391,18 +400,18 @@ TEST_F(SequenceTest, YesToExitWhileVerifyingOrInstallingDeletesThePackage) {
     When(
         [&] {
           if (state == QLatin1String("Verifying"))
-            return form.lbProgressMarguee->text() == state && Server.CountFor("/package.minisig") == 1;
-          return form.lbProgressMarguee->text() == state && !TraceLines("install").isEmpty();
+            return MarqueeText(form) == state && Server.CountFor("/package.minisig") == 1;
+          return MarqueeText(form) == state && !TraceLines("install").isEmpty();
         },
-        [&] { form.close(); });
+        [&] { form.Window()->close(); });
 
     form.btDownloadClick();
 
     EXPECT_EQ(Questions.value(0), kExitQuestion);
     ASSERT_FALSE(ExitCodes.empty());
     EXPECT_EQ(ExitCodes.front(), 0);
-    ASSERT_EQ(form.PackageFiles.size(), 1);
-    EXPECT_FALSE(packageLeftAtEnd) << form.PackageFiles.first().toStdString();
+    ASSERT_EQ(Install->PackageFiles.size(), 1);
+    EXPECT_FALSE(packageLeftAtEnd) << Install->PackageFiles.first().toStdString();
     release();
     OnTerminate = nullptr;
     Form.reset();

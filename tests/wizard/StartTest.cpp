@@ -11,14 +11,11 @@
 #include <QTimer>
 
 #include "WizardFixture.h"
-#include "app/uQtMain.h"
+#include "app/uMain.h"
 #include "content/uAddsDownloader.h"
 #include "diagnostics/uMachineToken.h"
 #include "platform/Exception.h"
 #include "profile/uConstants.h"
-#include "wizard/uApplication.h"
-#include "wizard/uBalloonHint.h"
-#include "wizard/uWebLink.h"
 
 namespace {
 
@@ -44,17 +41,22 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());
     Tracker().Clear();
     TTestForm& form = MakeForm(c.Arguments);
+    const TWizardControls& controls = form.Controls();
     EXPECT_EQ(form.UpdateMode(), c.UpdateMode);
     const QString title = c.UpdateMode ? "Update - " + name : name + " Installation";
-    EXPECT_EQ(form.windowTitle(), title);
-    EXPECT_EQ(TApplication::Title(), title);
-    EXPECT_EQ(form.pcTop->currentWidget(), c.UpdateMode ? form.tsUpdate : form.tsMain);
-    EXPECT_EQ(form.pcBottom->currentWidget(), c.UpdateMode ? form.tsUpdateBottom : form.tsInput);
-    EXPECT_EQ(form.width(), 534);
-    EXPECT_EQ(form.height(), c.UpdateMode ? 184 : 352);
-    EXPECT_EQ(form.lUpdateMainLabel->text(), c.UpdateText);
+    EXPECT_EQ(form.Window()->windowTitle(), title);
+    // Boxes without an owner carry the application's title.
+    Ui.ShowWarning("title probe");
+    EXPECT_EQ(WarningTitles.value(0), title);
+    WarningTitles.clear();
+    Warnings.clear();
+    EXPECT_TRUE(form.TopIs(c.UpdateMode ? controls.tsUpdate : controls.tsMain));
+    EXPECT_TRUE(form.BottomIs(c.UpdateMode ? controls.tsUpdateBottom : controls.tsInput));
+    EXPECT_EQ(form.Window()->width(), 534);
+    EXPECT_EQ(form.Window()->height(), c.UpdateMode ? 184 : 352);
+    EXPECT_EQ(form.Text(controls.lUpdateMainLabel), c.UpdateText);
     // Built in both modes from the site hook as it is: it already ends with "/".
-    EXPECT_EQ(form.wlOpenReleaseNotes->Url(),
+    EXPECT_EQ(Q(controls.wlOpenReleaseNotes->Url()),
               Q(Server.Url("/site/tw_redirector.php?product_code=test_code&action=get_last_news")));
     EXPECT_EQ(Tracker().ClientId(), Q(GetMachineClientToken()));
     EXPECT_TRUE(Tracker().HasEvent(atOpen, QStringLiteral("Mini Installer")));
@@ -65,10 +67,12 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
 TEST_F(WizardTest, AdFetchesStartOnceTheWindowHasBeenPaintedNotBefore) {
   const std::string zone = "/www/delivery/afr.php";
   const int running = AddsDownloader()->RunningFetches();
-  Form = TfmBaseMainForm::Create<TTestForm>(QStringList{QStringLiteral("QuaylineManagerSetup")}, DefaultValues());
+  // Made without handling a message: the fetches wait for the loop.
+  Form = BuildForm({}, DefaultValues());
+  Form->FormCreate();
   EXPECT_EQ(AddsDownloader()->RunningFetches(), running) << "fetches started before the window showed";
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->Form().Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Window()));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Server.CountFor(zone) >= 10; }, 10000))
       << Server.CountFor(zone) << " of the ten ad fetches after the first paint";
 }
@@ -77,7 +81,8 @@ TEST_F(WizardTest, WithoutACobrandedLogoTheThreeLogoImagesShowTheBuiltInPicture)
   TTestForm& form = MakeForm();
   const QImage welcome(QStringLiteral(":/WELCOME"));
   ASSERT_FALSE(welcome.isNull());
-  for (QLabel* image : {form.iMainLogo, form.iLogoProgress, form.Image2}) {
+  for (QLabel* image : {form.W<QLabel>(form.Controls().iMainLogo), form.W<QLabel>(form.Controls().iLogoProgress),
+                        form.W<QLabel>(form.Controls().Image2)}) {
     SCOPED_TRACE(image->objectName().toStdString());
     const QImage shown = image->pixmap().toImage();
     EXPECT_EQ(shown.size(), welcome.size());
@@ -92,10 +97,10 @@ TEST_F(WizardTest, DesignFontsSurviveTheSkin) {
     int PixelSize;
     bool Bold;
     bool Underline;
-  } cases[] = {{form.lbHeader, 19, true, false},
-               {form.lUpdateMainLabel, 15, true, false},
-               {form.wlOpenReleaseNotes, 13, false, true},
-               {form.btDownload, 11, false, false}};
+  } cases[] = {{form.W(form.Controls().lbHeader), 19, true, false},
+               {form.W(form.Controls().lUpdateMainLabel), 15, true, false},
+               {form.W(form.Controls().wlOpenReleaseNotes), 13, false, true},
+               {form.W(form.Controls().btDownload), 11, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Control->objectName().toStdString());
     const QFont font = c.Control->font();
@@ -129,89 +134,99 @@ TEST_F(WizardTest, ConstantsComeFromTheHooksUnchanged) {
 
 TEST_F(WizardTest, ProductFormAnswersTheProductsValues) {
   // Built without FormCreate: the product's own hosts must not be contacted here.
-  TfmQtMain form({QStringLiteral("QuaylineManagerSetup")});
+  MakeServices(DefaultValues());
+  TfmMain form({"QuaylineManagerSetup"}, &LoadResourceBytes, *Download, *Install, *Ads);
   EXPECT_EQ(form.GetAppShortName(), "Quayline mini-installer");
   EXPECT_EQ(form.GetAppCode(), "quayline_tillwright");
   EXPECT_EQ(form.GetAppDisplayName(), "Tillwright for Quayline");
   EXPECT_EQ(form.GetAppExeName(), "Quayline_Manager.exe");
   EXPECT_EQ(form.GetDisplayProjectName(), "Corvane Quayline mini-installer");
   const QRegularExpression guid(QStringLiteral("^\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}$"));
-  EXPECT_TRUE(guid.match(form.GetAppId()).hasMatch()) << form.GetAppId().toStdString();
-  EXPECT_TRUE(form.GetAppSiteUrl().endsWith('/'));
-  EXPECT_TRUE(form.GetAdsZoneUrl().endsWith("/www/delivery/afr.php?zoneid=43"));
-  EXPECT_FALSE(form.GetAdsZoneUrl().contains("//www"));
+  EXPECT_TRUE(guid.match(Q(form.GetAppId())).hasMatch()) << form.GetAppId();
+  EXPECT_TRUE(Q(form.GetAppSiteUrl()).endsWith('/'));
+  EXPECT_TRUE(Q(form.GetAdsZoneUrl()).endsWith("/www/delivery/afr.php?zoneid=43"));
+  EXPECT_FALSE(Q(form.GetAdsZoneUrl()).contains("//www"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^UA-\\d+-\\d$"))
                   .match(QString::fromStdString(form.GetGoogleAnalyticsTrackID()))
                   .hasMatch());
-  EXPECT_FALSE(form.InstallPackageUrl().isEmpty());
+  EXPECT_FALSE(form.InstallPackageUrl().empty());
 }
 
 TEST_F(WizardTest, ClosingAsksAndEndsTheProcessOnlyAfterYes) {
   TTestForm& form = MakeForm();
   Answers = {false};
-  form.close();
+  form.Window()->close();
   EXPECT_EQ(Questions, QStringList{"Are you sure you want to exit setup?"});
-  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.Window()->isVisible());
   EXPECT_TRUE(ExitCodes.empty());
 
   Answers = {true};
-  form.close();
+  form.Window()->close();
   EXPECT_EQ(Questions.size(), 2);
   EXPECT_EQ(ExitCodes, std::vector<int>{0});
 }
 
 TEST_F(WizardTest, ProceedWithoutLicenceShowsHintAndStartsNothing) {
   TTestForm& form = MakeForm();
-  form.timerHideHint->setInterval(30);
-  form.chkAgreeWithLevelAgreement->setChecked(true);
-  QTest::mouseClick(form.btDownload, Qt::LeftButton);
+  const TWizardControls& controls = form.Controls();
+  form.HintDisplay().Timer().SetInterval(30);
+  controls.chkAgreeWithLevelAgreement->SetChecked(true);
+  QTest::mouseClick(form.W(controls.btDownload), Qt::LeftButton);
 
-  ASSERT_EQ(form.BalloonHint()->Anchor(), form.chkAgreeWithLicense);
-  EXPECT_EQ(form.BalloonHint()->text(), "Please accept License agreement");
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.BalloonHint()->isVisible(); }, 5000));
-  EXPECT_FALSE(form.timerHideHint->isActive());
+  ASSERT_EQ(form.Hint().Anchor(), form.W(controls.chkAgreeWithLicense));
+  EXPECT_EQ(form.Hint().Window()->text(), "Please accept License agreement");
+  EXPECT_TRUE(form.BottomIs(controls.tsInput));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Hint().Window()->isVisible(); }, 5000));
+  EXPECT_FALSE(form.HintDisplay().Timer().Enabled());
 
-  form.chkAgreeWithLevelAgreement->setChecked(false);
-  form.chkAgreeWithLicense->setChecked(true);
+  controls.chkAgreeWithLevelAgreement->SetChecked(false);
+  controls.chkAgreeWithLicense->SetChecked(true);
   form.btDownloadClick();
-  EXPECT_EQ(form.BalloonHint()->Anchor(), form.chkAgreeWithLevelAgreement);
-  EXPECT_EQ(form.BalloonHint()->text(), "Please accept Service Level agreement");
+  EXPECT_EQ(form.Hint().Anchor(), form.W(controls.chkAgreeWithLevelAgreement));
+  EXPECT_EQ(form.Hint().Window()->text(), "Please accept Service Level agreement");
   EXPECT_EQ(Server.CountFor("/package"), 0u);
   EXPECT_TRUE(TempPackageFiles().isEmpty());
 }
 
 TEST_F(WizardTest, HintHidesWhenTheWindowMovesOrABoxIsTouched) {
   TTestForm& form = MakeForm();
+  QWidget* window = form.Window();
+  const TWizardControls& controls = form.Controls();
   const std::pair<const char*, std::function<void()>> triggers[] = {
-      {"window moved", [&] { form.move(form.pos() + QPoint(15, 10)); }},
-      {"box clicked", [&] { QTest::mouseClick(form.chkAgreeWithLevelAgreement, Qt::LeftButton); }},
-      {"key on a box", [&] { QTest::keyClick(form.chkAgreeWithLicense, Qt::Key_A); }},
-      {"window minimised", [&] { form.showMinimized(); }},
+      {"window moved", [&] { window->move(window->pos() + QPoint(15, 10)); }},
+      {"box clicked", [&] { QTest::mouseClick(form.W(controls.chkAgreeWithLevelAgreement), Qt::LeftButton); }},
+      {"key on a box", [&] { QTest::keyClick(form.W(controls.chkAgreeWithLicense), Qt::Key_A); }},
+      {"window minimised", [&] { window->showMinimized(); }},
   };
   for (const auto& [what, trigger] : triggers) {
     SCOPED_TRACE(what);
-    form.showNormal();
-    form.chkAgreeWithLicense->setChecked(false);
+    window->showNormal();
+    // Keys reach only the focused box; it gets the focus before the hint shows.
+    window->activateWindow();
+    form.W(controls.chkAgreeWithLicense)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.W(controls.chkAgreeWithLicense)->hasFocus(); }, 2000));
+    controls.chkAgreeWithLicense->SetChecked(false);
     form.btDownloadClick();
-    ASSERT_TRUE(form.BalloonHint()->isVisible());
+    ASSERT_TRUE(form.Hint().Window()->isVisible());
     trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.BalloonHint()->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Hint().Window()->isVisible(); }, 2000));
   }
 }
 
 TEST_F(WizardTest, EnterOnABoxWithTheOtherUncheckedMovesOnAndStartsNothing) {
   TTestForm& form = MakeForm();
-  form.activateWindow();
-  form.chkAgreeWithLicense->setChecked(true);
-  form.chkAgreeWithLicense->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.chkAgreeWithLicense->hasFocus(); }, 2000));
+  QCheckBox* license = form.W<QCheckBox>(form.Controls().chkAgreeWithLicense);
+  QCheckBox* level = form.W<QCheckBox>(form.Controls().chkAgreeWithLevelAgreement);
+  form.Window()->activateWindow();
+  license->setChecked(true);
+  license->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return license->hasFocus(); }, 2000));
 
-  QTest::keyClick(form.chkAgreeWithLicense, Qt::Key_Return);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.chkAgreeWithLevelAgreement->hasFocus(); }, 2000));
-  EXPECT_TRUE(form.chkAgreeWithLicense->isChecked());
-  EXPECT_FALSE(form.chkAgreeWithLevelAgreement->isChecked());
-  EXPECT_EQ(form.pcBottom->currentWidget(), form.tsInput);
+  QTest::keyClick(license, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return level->hasFocus(); }, 2000));
+  EXPECT_TRUE(license->isChecked());
+  EXPECT_FALSE(level->isChecked());
+  EXPECT_TRUE(form.BottomIs(form.Controls().tsInput));
   EXPECT_EQ(Server.CountFor("/package"), 0u);
   EXPECT_TRUE(Questions.isEmpty());
 }
@@ -229,6 +244,6 @@ TEST_F(WizardTest, ExceptionEscapingAHandlerGoesToTheCrashReportAndTheWizardCarr
 
   EXPECT_EQ(Tracker().Crashes(), QStringList{"EConvertError"});
   EXPECT_TRUE(Warnings.isEmpty());
-  form.ShowTopPage(form.tsPromo);
-  EXPECT_EQ(form.pcTop->currentWidget(), form.tsPromo);
+  form.ShowTopPage(form.Controls().tsPromo);
+  EXPECT_TRUE(form.TopIs(form.Controls().tsPromo));
 }

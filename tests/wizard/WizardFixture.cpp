@@ -8,7 +8,6 @@
 #include "platform/ProcessExit.h"
 #include "profile/uConstants.h"
 #include "signature/MinisignFixture.h"
-#include "wizard/uDialogs.h"
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -125,14 +124,20 @@ void WizardTest::SetUp() {
   qputenv("FAKE_EXIT_CODE", "0");
   qunsetenv("FAKE_INSTALL_HOLD");
 
-  SetYesNoHandler([this](QWidget*, const QString& text) {
-    Questions << text;
-    if (Answers.empty()) return false;
+  FPreviousUi = SetUi(&Ui);
+  // The user: a question gets the next answer, a warning is read and closed.
+  Ui.SetBoxPresenter([this](QMessageBox& box) {
+    if (!(box.standardButtons() & QMessageBox::Yes)) {
+      Warnings << box.text();
+      WarningTitles << box.windowTitle();
+      return QMessageBox::Ok;
+    }
+    Questions << box.text();
+    if (Answers.empty()) return QMessageBox::No;
     const bool answer = Answers.front();
     Answers.pop_front();
-    return answer;
+    return answer ? QMessageBox::Yes : QMessageBox::No;
   });
-  SetWarningHandler([this](QWidget*, const QString& text) { Warnings << text; });
   SetProcessTerminator([this](int code) {
     if (OnTerminate) OnTerminate();
     ExitCodes.push_back(code);
@@ -142,10 +147,14 @@ void WizardTest::SetUp() {
 void WizardTest::TearDown() {
   FWatchers.clear();
   Form.reset();
+  Ads.reset();
+  Install.reset();
+  Download.reset();
+  DownloadService.reset();
   TConstants::GetInstance()->SetConstInterface(nullptr);
   SetProcessTerminator(nullptr);
-  SetYesNoHandler(nullptr);
-  SetWarningHandler(nullptr);
+  Ui.SetBoxPresenter(nullptr);
+  SetUi(FPreviousUi);
   Server.Stop();
   if (FSavedTmpDir.isNull())
     qunsetenv("TMPDIR");
@@ -163,14 +172,46 @@ TProductValues WizardTest::DefaultValues() const {
   return values;
 }
 
+std::unique_ptr<TTestDownloadService> MakeDownloadService(bool AShortened) {
+  auto download = std::make_unique<TTestDownloadService>();
+  if (AShortened) {
+    download->SetRetryTickInterval(20);
+    download->SetProgressInterval(10);
+  }
+  return download;
+}
+
+void WizardTest::MakeServices(const TProductValues& values) {
+  Form.reset();
+  DownloadService = MakeDownloadService();
+  Download = std::make_unique<TRetryWindowDownload>(*DownloadService);
+  Install = std::make_unique<TRecordingInstallServices>(ParsePublisherKeys(values.PublisherKeys.toStdString()));
+  Ads = std::make_unique<TOnlineAdSource>(nullptr, [this](const std::string& address) {
+    OpenedAddresses << Q(address);
+    return true;
+  });
+}
+
+namespace {
+
+std::vector<std::string> ProgramArguments(const QStringList& arguments) {
+  std::vector<std::string> all{"QuaylineManagerSetup"};
+  for (const QString& argument : arguments) all.push_back(argument.toStdString());
+  return all;
+}
+
+}  // namespace
+
+std::unique_ptr<TTestForm> WizardTest::BuildForm(const QStringList& arguments, TProductValues values) {
+  MakeServices(values);
+  return std::make_unique<TTestForm>(ProgramArguments(arguments), std::move(values), *Download, *Install, *Ads);
+}
+
 TTestForm& WizardTest::MakeForm(const QStringList& arguments, TProductValues values) {
-  Form = TfmBaseMainForm::Create<TTestForm>(QStringList{QStringLiteral("QuaylineManagerSetup")} + arguments,
-                                            std::move(values));
-  // Short designed intervals; the behaviour does not depend on their length.
-  Form->SetRetryTickInterval(20);
-  Form->SetProgressInterval(10);
-  Form->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  MakeServices(values);
+  Form = TWizardForm::Create<TTestForm>(ProgramArguments(arguments), std::move(values), *Download, *Install, *Ads);
+  Form->Form().Show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form->Window()));
   return *Form;
 }
 

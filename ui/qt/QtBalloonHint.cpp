@@ -14,8 +14,8 @@ TQtBalloonHint::TQtBalloonHint(QWidget* AOwner)
 
 void TQtBalloonHint::Show(IControl* AAt, const std::string& AText) {
   if (!FHint) return;
-  QWidget* at = QtWidgetOf(AAt);
-  if (!at) at = FOwner;
+  FAnchor = QtWidgetOf(AAt);
+  QWidget* at = FAnchor ? FAnchor.data() : FOwner;
   FHint->setText(QString::fromStdString(AText));
   FHint->adjustSize();
   FHint->move(at->mapToGlobal(QPoint(at->width() / 2, at->height())));

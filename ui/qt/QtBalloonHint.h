@@ -20,8 +20,11 @@ class TQtBalloonHint : public IBalloonHint {
   std::string Text() const override;
 
   QLabel* Window() const { return FHint; }
+  // The widget the hint last pointed at (null: the form, or none yet).
+  QWidget* Anchor() const { return FAnchor; }
 
  private:
   QWidget* FOwner;
   QPointer<QLabel> FHint;
+  QPointer<QWidget> FAnchor;
 };
