@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The wizard's whole job against the loopback sandbox: builds the sandbox
-# profile, starts the sandbox server, and runs the wizard through an
-# installation. On your display when there is one; otherwise under Xvfb,
-# clicked through with xdotool, with a screenshot of each state in out/screens/.
+# The wizard's whole job against the loopback sandbox, in both editions:
+# builds the sandbox profile, starts the sandbox server, and runs the Linux
+# wizard through an installation, on your display when there is one,
+# otherwise under Xvfb, clicked through with xdotool, with a screenshot of
+# each state in out/screens/; then cross-builds the Windows wizard and runs
+# the same installation with it under Wine (screenshots in out/screens/windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,6 +34,7 @@ mkdir -p "$work/temp" "$work/Corvane apps"
 export MI_REGISTRY_FILE=$work/registry.reg
 export MI_INSTALL_DIR="$work/Corvane apps/Tillwright for Quayline"
 export MI_TRACE_FILE=$work/started.log
+outer_tmpdir=${TMPDIR:-}
 export TMPDIR=$work/temp
 # The demo's installer takes a moment, so the "Installing" page can be seen.
 export MI_INSTALLER_DELAY_MS=1500
@@ -108,16 +111,39 @@ tw_traced 'application started' || problems+=("the sample application did not st
 leftovers=$(find "$TMPDIR" -maxdepth 1 -name 'tw_*.exe' | wc -l)
 [ "$leftovers" = 0 ] || problems+=("$leftovers package file(s) left in $TMPDIR")
 grep -q 'el=User_downloaded_TW_success' <<<"$hits" || problems+=("the download's analytics event never arrived")
-echo
-if [ ${#problems[@]} -eq 0 ]; then
-  echo "VERDICT: PASS - installed into \"$MI_INSTALL_DIR\", the application started, exit code 0, no package left," \
-    "the download counted."
-else
-  echo "VERDICT: FAIL - $(IFS=';'; echo "${problems[*]}") (work folder kept: $work)"
-  trap - EXIT
-  cleanup
-  exit 1
-fi
+# The Windows edition takes the sandbox's fixed ports next: this run's servers go first.
 trap - EXIT
 cleanup
-rm -rf "$work"
+if [ ${#problems[@]} -eq 0 ]; then
+  rm -rf "$work"
+else
+  tw_log "Linux edition: work folder kept: $work"
+fi
+
+# The Windows edition: the same installation by the real QuaylineManagerSetup.exe
+# under Wine on a private X server, against a sandbox of its own, clicked as
+# a person would; screenshots in out/screens/windows/shots.
+win_build=build/sandbox-win64
+# The Linux run's temporary folder went with its work folder.
+if [ -n "$outer_tmpdir" ]; then export TMPDIR=$outer_tmpdir; else unset TMPDIR; fi
+tw_log "building the Windows edition in $win_build"
+cmake -S . -B "$win_build" -G Ninja -DTW_PROFILE=sandbox -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF \
+  >"$win_build.configure.log" 2>&1 || { cat "$win_build.configure.log"; exit 1; }
+cmake --build "$win_build" -j"$(nproc)" --target QuaylineManagerSetup sample_installer
+win_shots=$root/out/screens/windows
+if bash tests/e2e/e2e_win_install.sh "$root/$win_build/app/QuaylineManagerSetup.exe" "$sandbox" \
+  "$root/$win_build/tools/win32/sample_installer.exe" "$root" "$win_shots" "$root/$win_build/wineprefix-x11" install; then
+  tw_log "Windows edition: installed, the application started, exit code 0, no package left (screenshots in $win_shots/shots)"
+else
+  problems+=("the Windows edition's installation under Wine failed (its log and screenshots: $win_shots)")
+fi
+
+echo
+if [ ${#problems[@]} -eq 0 ]; then
+  echo "VERDICT: PASS - both editions: the Linux one installed into \"$MI_INSTALL_DIR\", the application started," \
+    "exit code 0, no package left, the download counted; the Windows one did the same under Wine."
+else
+  echo "VERDICT: FAIL - $(IFS=';'; echo "${problems[*]}")"
+  exit 1
+fi
