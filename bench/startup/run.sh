@@ -6,7 +6,8 @@
 #
 # The Windows edition joins when its build exists (WIN_BUILD_DIR, default
 # build/windows): its wizard against a bare Win32 window of the same size,
-# both under Wine, in the same run.
+# both under Wine, in the same run, in a Wine prefix of that build made
+# before the first pair (a new prefix shows a window of its own first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib/ccache.sh"
@@ -14,12 +15,17 @@ source "$root/scripts/lib/drive_wizard.sh"
 tw_require_tools Xvfb
 
 build=${BUILD_DIR:-$root/build/bench}
+mkdir -p "$(dirname "$build")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
   >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j2 --target QuaylineManagerSetup bare_qt_window startup_bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tw-startup.XXXXXX")
-trap 'tw_xvfb_stop; rm -rf "$work"' EXIT
+wine_prefix=
+# The prefix's server outlives its programs and would keep talking to this
+# run's display after it is gone.
+stop_wine() { [ -z "$wine_prefix" ] || WINEPREFIX=$wine_prefix "$wineserver" -k 2>/dev/null || true; }
+trap 'stop_wine; tw_xvfb_stop; rm -rf "$work"' EXIT
 tw_xvfb_start "$work"
 # The programs' own folders: runtime files and the wizard's temporary copy.
 mkdir -m 700 "$work/runtime" "$work/temp"
@@ -35,8 +41,21 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   cmake --build "$win" -j2 --target QuaylineManagerSetup bare_win32_window
 fi
 if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/bare_win32_window.exe" ]; then
+  # Debian keeps wine64 and wineserver out of PATH.
+  wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+  wine_prefix=$win/wineprefix-bench
+  # Made (once) and started here, on this run's display, by the tests' own Wine runner.
+  "$root/tests/wine/run.sh" "$wine_prefix" cmd.exe /c exit 0 >/dev/null 2>&1 ||
+    { echo "the Wine prefix $wine_prefix could not be made: see $wine_prefix.log"; exit 1; }
+  # Wine makes its programs' sockets in the server: the first program started
+  # by the benchmark starts it again, inside the benchmark's own network.
+  stop_wine
+  WINEPREFIX=$wine_prefix "$wineserver" -w 2>/dev/null || true
+  # Both programs' diagnostics off alike: Wine's console notes cost time too.
+  export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   editions+=(--edition Windows "$win/app/QuaylineManagerSetup.exe" "$win/bench/startup/bare_win32_window.exe"
-    --launcher wine64)
+    --launcher "$wine")
 fi
 
 if ! "$build/bench/startup/startup_bench" "${editions[@]}" "$@" 2>"$work/programs.log"; then
