@@ -136,7 +136,7 @@ elif [ "$mode" = fail ]; then
     if tw_wait_other_window "$pid" "$window" 90; then
       tw_shot root "$out/shots/fail-warning.png"
       others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx -- "$window")
-      [ "$(echo "$others" | wc -l)" = 1 ] || fail "besides the warning, stray windows are on screen: $others"
+      [ "$(printf '%s\n' "$others" | grep -c .)" = 1 ] || fail "besides the warning, stray windows are on screen: $others"
       # A person reads the box before answering it.
       sleep 2
       timeout 10 xdotool key --window "$TW_OTHER_WINDOW" Return
