@@ -135,10 +135,21 @@ elif [ "$mode" = fail ]; then
     # The retry window is 30 seconds; the warning follows it.
     if tw_wait_other_window "$pid" "$window" 90; then
       tw_shot root "$out/shots/fail-warning.png"
+      others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx -- "$window")
+      [ "$(printf '%s\n' "$others" | grep -c .)" = 1 ] || fail "besides the warning, stray windows are on screen: $others"
+      # A person reads the box before answering it.
+      sleep 2
       timeout 10 xdotool key --window "$TW_OTHER_WINDOW" Return
       back_at_start() { [ "$(tw_window_height "$window")" = "$start" ]; }
       tw_wait_until 20 back_at_start || fail "the wizard is not back on its start page"
-      sleep 2; tw_shot "$window" "$out/shots/fail-back-to-start.png"
+      # Not at once: a wizard that lost its activation or its input with the
+      # box shows only once the next click finds it dead.
+      sleep 2
+      only_wizard() { [ -z "$(tw_find_other_window "$pid" "$window")" ]; }
+      tw_wait_until 20 only_wizard || fail "a window stayed beside the wizard: $(tw_find_other_window "$pid" "$window")"
+      tw_shot "$window" "$out/shots/fail-back-to-start.png"
+      brightest=$(convert "$out/shots/fail-back-to-start.png" -format '%[fx:maxima]' info: 2>/dev/null)
+      [ -n "$brightest" ] && [ "$brightest" != 0 ] || fail "the wizard was not painted again after the warning"
       curl -fsS "$TW_SANDBOX_URL/_sandbox/fault?mode=none" >/dev/null || fail "cannot mend the sandbox's package"
       tw_click "$window" "${TW_CLICK_PROCEED[@]}"
       tw_wait_height_change "$window" "$pid" "$start" 30 ||

@@ -69,7 +69,12 @@ void TWinUi::ShowWarning(const std::string& AText) {
   TBox box;
   box.Text = Utf8ToWide(AText);
   box.Title = Utf8ToWide(FTitle);
-  box.Type = MB_OK | MB_ICONWARNING | MB_TASKMODAL;
+  // Owned by the main form on screen, which the box disables and gives back
+  // the activation to when it closes; a box of no owner disables every window
+  // of the thread behind the system's back.
+  HWND main = WinHandleOf(FMainForm);
+  box.Owner = main && IsWindowVisible(main) ? main : nullptr;
+  box.Type = MB_OK | MB_ICONWARNING | (box.Owner ? MB_APPLMODAL : MB_TASKMODAL);
   Run(box);
 }
 

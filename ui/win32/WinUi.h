@@ -1,8 +1,9 @@
 // The Win32 backend of the user interface: forms, the main form, the
 // application title and the message boxes (MessageBox). A question box with
 // an owner is centred on it; without one, and the warning box, stand where
-// the system puts them. Each box is modal to its owner, or to all the
-// thread's windows when it has none. UI thread only.
+// the system puts them; the warning is owned by the main form while that is
+// on screen. Each box is modal to its owner, or to all the thread's windows
+// when it has none. UI thread only.
 #pragma once
 
 #include <windows.h>

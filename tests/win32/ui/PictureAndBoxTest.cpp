@@ -115,6 +115,23 @@ TEST_F(BoxTest, WithoutAnOwnerABoxTakesTheApplicationsTitleAndHoldsEveryWindow) 
   EXPECT_EQ(Seen.Owner, nullptr);
 }
 
+TEST_F(BoxTest, AWarningBelongsToTheMainFormOnScreenOnly) {
+  Ui.SetApplicationTitle("Tillwright for Quayline Installation");
+  Ui.SetMainForm(Form.get());
+  Answer = IDOK;
+  Ui.ShowWarning("hidden");
+  EXPECT_EQ(Seen.Owner, nullptr) << "a hidden main form cannot hand the activation back";
+  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
+
+  Form->Show();
+  Ui.ShowWarning("shown");
+  EXPECT_EQ(Seen.Owner, Window());
+  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_APPLMODAL));
+  EXPECT_FALSE(Seen.CentredOnOwner) << "at the default position";
+  EXPECT_EQ(Seen.Title, L"Tillwright for Quayline Installation");
+  Ui.SetMainForm(nullptr);
+}
+
 TEST_F(BoxTest, APresenterCanBeTakenBack) {
   TWinUi::TBoxPresenter mine = [](const TWinUi::TBox&) { return IDNO; };
   TWinUi::TBoxPresenter previous = Ui.SetBoxPresenter(mine);
@@ -134,6 +151,7 @@ struct TBoxSeen {
   bool Found = false;
 };
 TBoxSeen gBoxSeen;
+WPARAM gBoxAnswer = IDNO;
 
 void CALLBACK AnswerBox(HWND, UINT, UINT_PTR ATimer, DWORD) {
   HWND box = FindWindowW(L"#32770", nullptr);
@@ -146,7 +164,7 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR ATimer, DWORD) {
   wchar_t text[256] = {};
   GetDlgItemTextW(box, 0xFFFF, text, 256);
   gBoxSeen.Text = text;
-  PostMessageW(box, WM_COMMAND, IDNO, 0);
+  PostMessageW(box, WM_COMMAND, gBoxAnswer, 0);
 }
 
 TEST(SystemBox, AQuestionStandsInTheMiddleOfItsOwnerWhichWaits) {
@@ -158,6 +176,7 @@ TEST(SystemBox, AQuestionStandsInTheMiddleOfItsOwnerWhichWaits) {
   HWND window = WinHandleOf(form.get());
   SetWindowPos(window, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   gBoxSeen = {};
+  gBoxAnswer = IDNO;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerBox);
   const bool yes = ui.AskYesNo(form.get(), "Are you sure you want to cancel progress and exit setup?");
   KillTimer(nullptr, timer);
@@ -171,6 +190,32 @@ TEST(SystemBox, AQuestionStandsInTheMiddleOfItsOwnerWhichWaits) {
   GetWindowRect(window, &owner);
   EXPECT_LE(std::abs((gBoxSeen.Rect.left + gBoxSeen.Rect.right) - (owner.left + owner.right)), 1);
   EXPECT_LE(std::abs((gBoxSeen.Rect.top + gBoxSeen.Rect.bottom) - (owner.top + owner.bottom)), 1);
+}
+
+// A warning after a failed download leaves the main form as it found it:
+// enabled, active, and the only window of the thread on screen.
+TEST(SystemBox, AWarningGivesItsMainFormBackUsable) {
+  TWinUi ui;
+  ui.SetApplicationTitle("Tillwright for Quayline Installation");
+  std::unique_ptr<IForm> form = ui.CreateForm("fmMain");
+  std::unique_ptr<IForm> viewer = ui.CreateForm("fmViewer");
+  form->SetClientSize(534, 352);
+  form->Show();
+  ui.SetMainForm(form.get());
+  HWND window = WinHandleOf(form.get());
+  ASSERT_TRUE(WaitUntil([window] { return GetForegroundWindow() == window; }));
+  gBoxSeen = {};
+  gBoxAnswer = IDOK;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerBox);
+  ui.ShowWarning("If you are using some antivirus program try to turn it off until download is complete.\r\nNot Found");
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(gBoxSeen.Found);
+  EXPECT_EQ(gBoxSeen.Owner, window);
+  EXPECT_FALSE(gBoxSeen.OwnerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_EQ(GetActiveWindow(), window) << "the activation went back to the wizard";
+  EXPECT_FALSE(IsWindowVisible(WinHandleOf(viewer.get())));
+  ui.SetMainForm(nullptr);
 }
 
 }  // namespace
