@@ -2,6 +2,7 @@
 // texts with their cache, the online ads over the ad downloader, the install
 // services over temporary files, the signature check and process starts, and
 // the product form's values. A scripted site stands in for the network.
+#include <ProductSettings.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -35,6 +36,7 @@ class TScriptedSite final : public IHttpTransport {
   std::map<std::string, std::string> Pages;
   std::map<std::string, int> Failures;
   std::vector<std::string> Paths;
+  std::vector<TTransportTarget> Targets;
   std::function<void()> OnOpen;
 
   std::unique_ptr<IHttpRun> NewRun() override { return std::make_unique<TRun>(*this); }
@@ -47,6 +49,7 @@ class TScriptedSite final : public IHttpTransport {
     void Open(const TTransportTarget& ATarget, const TTransportTimeouts& ATimeouts) override {
       TFakeHttpRun::Open(ATarget, ATimeouts);
       FSite.Paths.push_back(ATarget.Path);
+      FSite.Targets.push_back(ATarget);
       if (FSite.OnOpen) FSite.OnOpen();
       const auto page = FSite.Pages.find(ATarget.Path);
       if (const auto failure = FSite.Failures.find(ATarget.Path); failure != FSite.Failures.end()) {
@@ -184,6 +187,19 @@ TEST_F(FormServices, TheFormsAgreementLinksOpenTheViewer) {
   EXPECT_EQ(Shown[0].Text, "Licence text");
   EXPECT_EQ(Shown[1].Caption, "Service Level Agreement");
   EXPECT_EQ(Shown[1].Text, "Service text");
+}
+
+TEST_F(FormServices, TheFormAsksTheMakersSiteFromTheProductSettings) {
+  Site.Pages = {{"/?req=license&id=163", "Service text"}};
+  Make(fixtures::kInstall);
+  C().lblServiceLevelAgreement->OnClick();
+  ASSERT_EQ(Site.Targets.size(), 1u);
+  const TTransportTarget& asked = Site.Targets[0];
+  const std::string port = asked.Port == 0 ? "" : ":" + std::to_string(asked.Port);
+  EXPECT_EQ((asked.Secure ? "https://" : "http://") + asked.Host + port, ProductSettings::AgreementSiteUrl);
+  EXPECT_EQ(asked.Path, "/?req=license&id=163");
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].Text, "Service text");
 }
 
 TEST(AgreementResourceText, DecodesByTheByteOrderMarkAndEndsEveryLineWithCrLf) {

@@ -1,21 +1,26 @@
 // The form the Linux program shows, on the Qt controls and the program's own
 // services: the Qt download against the loopback server, the system install
 // services with the signature check, and the test package as installer and
-// installed application.
+// installed application; the agreement viewer as a real window.
 
+#include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "WizardFixture.h"
-#include "wizard/uPackageDownload.h"
 #include "platform/Resources.h"
 #include "ui/qt/QtControlCore.h"
 #include "ui/qt/QtUi.h"
+#include "wizard/uAgreements.h"
 #include "wizard/uOnlineAdSource.h"
+#include "wizard/uPackageDownload.h"
 #include "wizard/uSystemInstallServices.h"
 #include "wizard/uWizardForm.h"
 
@@ -113,6 +118,79 @@ TEST_F(PortableFormTest, AConfirmedCancelStopsTheDownloadAndEndsWithoutTheExitQu
   EXPECT_TRUE(TempPackageFiles().isEmpty());
   EXPECT_EQ(ExitCodes, std::vector<int>{0});
   EXPECT_TRUE(Warnings.isEmpty());
+}
+
+// The site is down (nothing listens at its port): each link shows the
+// program's own copy in a real modal window over the wizard, which OK or the
+// close box ends.
+TEST_F(PortableFormTest, AgreementLinksShowTheBuiltInCopyCentredOnTheWizardUntilOkOrTheCloseBox) {
+  TSystemInstallServices install(ParsePublisherKeys(PublisherKeyLine().toStdString()));
+  Portable = TWizardForm::Create<TTestForm>(std::vector<std::string>{"QuaylineManagerSetup"}, DefaultValues(), Download,
+                                            install, Ads);
+  QWidget* wizard = QtWidgetOf(&Portable->Form());
+  Portable->Form().Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  // Far enough from the screen's top left that the larger viewer, centred,
+  // is not pushed back onto the screen.
+  wizard->move(300, 200);
+  Portable->Agreements().SetSiteUrl(fixtures::TestServer::ClosedPortUrl(""));
+
+  enum class TCloseBy { OkButton, CloseBox };
+  const struct {
+    const char* Name;
+    ILabel* Link;
+    const char* Title;
+    const char* Resource;
+    const std::string& (TAgreements::*Cache)() const;
+    TCloseBy CloseBy;
+  } cases[] = {
+      {"licence by OK", Portable->Controls().lblLicenseAgreement, "License Agreement", "LicenseAgreement",
+       &TAgreements::LicenseText, TCloseBy::OkButton},
+      {"service level by the close box", Portable->Controls().lblServiceLevelAgreement, "Service Level Agreement",
+       "ServiceLevelAgreement", &TAgreements::ServiceLevelText, TCloseBy::CloseBox},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The memo shows CR LF breaks as plain line ends.
+    const QString builtIn = Q(LoadResourceBytes(c.Resource)).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    bool acted = false;
+    When([] { return QApplication::activeModalWidget() && QApplication::activeModalWidget()->isVisible(); },
+         [&] {
+           acted = true;
+           QWidget* viewer = QApplication::activeModalWidget();
+           EXPECT_EQ(viewer->windowTitle(), QString::fromLatin1(c.Title));
+           EXPECT_EQ(viewer->size(), QSize(800, 700));
+           EXPECT_EQ(viewer->windowHandle()->transientParent(), wizard->windowHandle()) << "kept above the wizard";
+           // Doubled centres keep the comparison in whole pixels.
+           const QRect main = wizard->frameGeometry(), shown = viewer->frameGeometry();
+           EXPECT_LE(std::abs((2 * shown.x() + shown.width()) - (2 * main.x() + main.width())), 2);
+           EXPECT_LE(std::abs((2 * shown.y() + shown.height()) - (2 * main.y() + main.height())), 2);
+           const auto* memo = viewer->findChild<QPlainTextEdit*>();
+           auto* ok = viewer->findChild<QWidget*>(QStringLiteral("btOk"));
+           EXPECT_TRUE(memo && ok) << "the viewer lacks its memo or OK";
+           if (memo) EXPECT_EQ(memo->toPlainText(), builtIn);
+           if (c.CloseBy == TCloseBy::OkButton && ok)
+             QTest::mouseClick(ok, Qt::LeftButton);
+           else
+             viewer->windowHandle()->close();  // what the window system sends for the close box
+         });
+
+    // The modal run is inside the click: it returns once the viewer has closed.
+    QTest::mouseClick(QtWidgetOf(c.Link), Qt::LeftButton);
+
+    EXPECT_TRUE(acted) << "the viewer never showed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ((Portable->Agreements().*c.Cache)(), LoadResourceBytes(c.Resource)) << "the built-in copy is remembered";
+  }
+}
+
+// The built-in texts are stored as the viewer shows them, CR LF after every line.
+TEST(BuiltInAgreements, ComeBackUnchangedAsViewerText) {
+  for (const char* name : {"LicenseAgreement", "ServiceLevelAgreement"}) {
+    const std::string raw = LoadResourceBytes(name);
+    EXPECT_TRUE(raw.ends_with("\r\n")) << name;
+    EXPECT_EQ(AgreementResourceText(raw), raw) << name;
+  }
 }
 
 }  // namespace
