@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analytics/curl/uAnalyticsHttpClient.h"
-#include "wizard/uPackageDownload.h"
 #include "app/uMain.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
@@ -18,6 +17,7 @@
 #include "ui/qt/QtUi.h"
 #include "wizard/uCredentialsDialog.h"
 #include "wizard/uOnlineAdSource.h"
+#include "wizard/uPackageDownload.h"
 #include "wizard/uSystemInstallServices.h"
 
 int main(int argc, char** argv) {
