@@ -86,6 +86,24 @@ fail() {
   tw_log "FAIL: $*"
   failures=$((failures + 1))
 }
+expect_temp_empty() {
+  local left
+  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
+  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+}
+# Starts the wizard, accepts both agreements and proceeds, as a person would;
+# sets pid, window and start (the start page's height). Fails when no window shows.
+start_and_proceed() {
+  "$launcher" &
+  pid=$!
+  tw_wait_window "$pid" 60 || return 1
+  window=$TW_WINDOW
+  start=$(tw_window_height "$window")
+  tw_click "$window" "${TW_CLICK_LICENSE[@]}"
+  tw_click "$window" "${TW_CLICK_SERVICE_LEVEL[@]}"
+  tw_click "$window" "${TW_CLICK_PROCEED[@]}"
+  return 0
+}
 if [ "$mode" = update ]; then
   # The running application: the sample application from the installer's own payload.
   "$run" "$prefix" "$installer" /VERYSILENT >/dev/null 2>&1 || fail "cannot install the running application"
@@ -120,17 +138,9 @@ if [ "$mode" = update ]; then
   [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
   tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
   tw_wait_until 20 tw_traced 'application started' || fail "the updated application did not start"
-  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
-  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+  expect_temp_empty
 elif [ "$mode" = fail ]; then
-  "$launcher" &
-  pid=$!
-  if tw_wait_window "$pid" 60; then
-    window=$TW_WINDOW
-    start=$(tw_window_height "$window")
-    tw_click "$window" "${TW_CLICK_LICENSE[@]}"
-    tw_click "$window" "${TW_CLICK_SERVICE_LEVEL[@]}"
-    tw_click "$window" "${TW_CLICK_PROCEED[@]}"
+  if start_and_proceed; then
     tw_wait_height_change "$window" "$pid" "$start" 30 || fail "the download did not start"
     # The retry window is 30 seconds; the warning follows it.
     if tw_wait_other_window "$pid" "$window" 90; then
@@ -167,17 +177,9 @@ elif [ "$mode" = fail ]; then
   [ "$(grep -c '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log")" -ge 2 ] ||
     fail "the package was not asked for again after the warning"
   tw_wait_until 20 tw_traced 'application started' || fail "the sample application did not start after the second try"
-  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
-  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+  expect_temp_empty
 elif [ "$mode" = cancel ]; then
-  "$launcher" &
-  pid=$!
-  if tw_wait_window "$pid" 60; then
-    window=$TW_WINDOW
-    start=$(tw_window_height "$window")
-    tw_click "$window" "${TW_CLICK_LICENSE[@]}"
-    tw_click "$window" "${TW_CLICK_SERVICE_LEVEL[@]}"
-    tw_click "$window" "${TW_CLICK_PROCEED[@]}"
+  if start_and_proceed; then
     if tw_wait_height_change "$window" "$pid" "$start" 30 && tw_wait_until 30 grep -q '^sandbox: http POST /download/' "$work/sandbox.log"; then
       tw_shot "$window" "$out/shots/cancel-downloading.png"
       tw_click "$window" "${click_cancel[@]}"
@@ -200,8 +202,7 @@ elif [ "$mode" = cancel ]; then
   [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
   ! tw_traced 'installer started' || fail "the installer ran after a confirmed cancel"
   [ ! -e "$install_dir" ] || fail "something was installed in $install_dir"
-  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
-  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+  expect_temp_empty
 else
   tw_drive_install "$launcher" "$out/shots" 120
   code=$TW_EXIT_CODE
@@ -209,8 +210,7 @@ else
   tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
   tw_wait_until 20 tw_traced 'application started' || fail "the sample application did not start"
   [ -f "$install_dir/Quayline_Manager.exe" ] || fail "nothing installed in $install_dir"
-  left=$(find "$work/temp dir" -mindepth 1 | wc -l)
-  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+  expect_temp_empty
   grep -q '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log" ||
     fail "the package was not fetched by POST"
   grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
