@@ -1,13 +1,52 @@
 #include "analytics/uSendThread.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The hold and the live send threads it has to wake when it ends.
+std::mutex gHoldLock;
+bool gHeld = false;
+std::vector<TSendThread*> gSendThreads;
+
+}  // namespace
+
+bool AnalyticsSendingHeld() {
+  const std::lock_guard lock(gHoldLock);
+  return gHeld;
+}
+
+void HoldAnalyticsSending() {
+  const std::lock_guard lock(gHoldLock);
+  gHeld = true;
+}
+
+void ReleaseAnalyticsSending() {
+  const std::lock_guard lock(gHoldLock);
+  if (!std::exchange(gHeld, false)) return;
+  for (TSendThread* thread : gSendThreads) thread->Wake();
+}
+
 TSendThread::TSendThread() : TSendThread(TOptions{}) {}
 
 TSendThread::TSendThread(const TOptions& AOptions)
     : FOptions(AOptions), Fhttp(CreateAnalyticsClient(UserAgent, AOptions.Timeouts)) {
+  {
+    const std::lock_guard lock(gHoldLock);
+    gSendThreads.push_back(this);
+  }
   Start(TThreadPriority::tpLower);
 }
 
-TSendThread::~TSendThread() { StopAndWait(); }
+TSendThread::~TSendThread() {
+  {
+    const std::lock_guard lock(gHoldLock);
+    gSendThreads.erase(std::find(gSendThreads.begin(), gSendThreads.end(), this));
+  }
+  StopAndWait();
+}
 
 void TSendThread::AddHitBuilder(std::unique_ptr<THitBuilder> AHitBuilder) {
   if (!AHitBuilder) return;
@@ -21,6 +60,7 @@ void TSendThread::AddHitBuilder(std::unique_ptr<THitBuilder> AHitBuilder) {
 }
 
 bool TSendThread::WaitUntilIdle(std::chrono::milliseconds ABudget) {
+  ReleaseAnalyticsSending();
   std::unique_lock lock(FQueueCS);
   return FDrained.wait_for(lock, ABudget, [this] { return FQueue.empty() && !FHitInHand; });
 }
@@ -28,6 +68,11 @@ bool TSendThread::WaitUntilIdle(std::chrono::milliseconds ABudget) {
 void TSendThread::Execute() {
   while (!Terminated()) {
     CheckSuspended();
+    // A queued hit wakes the sleep; the release wakes it again.
+    if (AnalyticsSendingHeld()) {
+      SleepUnlessTerminated(FOptions.IdleInterval);
+      continue;
+    }
     if (FReportToSend) {
       if (FCountOfFailSend < kAttempts - 1) {
         ++FCountOfFailSend;

@@ -17,6 +17,14 @@
 #include "analytics/uCommonThread.h"
 #include "analytics/uHitBuilder.h"
 
+// While held, every send thread keeps queueing hits but sends none, nor loads
+// anything to send them with: the first request loads the HTTP stack, which the
+// start of the program, until its first window shows, can do without. Release
+// wakes the threads that have hits waiting. Any thread.
+void HoldAnalyticsSending();
+void ReleaseAnalyticsSending();
+bool AnalyticsSendingHeld();
+
 class TSendThread final : public TAdvThread {
  public:
   struct TOptions {
@@ -43,7 +51,8 @@ class TSendThread final : public TAdvThread {
   void AddHitBuilder(std::unique_ptr<THitBuilder> AHitBuilder);
 
   // Waits at most ABudget until every hit queued so far has been sent or
-  // given up; true when none is left. Any thread but the send thread itself.
+  // given up; true when none is left. Ends a hold (below): whoever waits for
+  // the hits wants them to leave. Any thread but the send thread itself.
   bool WaitUntilIdle(std::chrono::milliseconds ABudget);
 
  protected:

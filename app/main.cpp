@@ -9,6 +9,7 @@
 #include "app/uMain.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
+#include "content/uInstallerCobranding.h"
 #include "platform/Resources.h"
 #include "transfer/curl/TCurlTransport.h"
 #include "ui/qt/QtApplication.h"
@@ -21,13 +22,15 @@
 #include "wizard/uSystemInstallServices.h"
 
 int main(int argc, char** argv) {
+  // The reseller's block is read while the toolkit starts.
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
+  StartReadingInstallerCobranding();
   TQtApplication application(argc, argv);
   TQtMessageLoop messageLoop;
   SetMessageLoop(&messageLoop);
   TQtUi ui;
   SetUi(&ui);
   SetAnalyticsClientFactory(&CreateCurlAnalyticsClient);
-  SetXmlReaderFactory(&NativeXmlReaderFactory());
   TQtPictureDecoder pictureDecoder;
   SetPictureDecoder(&pictureDecoder);
   InstallCurlTransport();

@@ -1,7 +1,10 @@
 #include "content/uInstallerCobranding.h"
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
@@ -204,8 +207,32 @@ void TInstallerCobranding::DecodeBase64ToStream(const std::string& ABase64, TMem
   ADestination.Seek(0, TSeekOrigin::soBeginning);
 }
 
+namespace {
+
+std::mutex gSingleLock;
+// Valid once the read has been started or asked for; kept until the process ends.
+std::shared_future<TInstallerCobranding*> gSingle;
+
+TInstallerCobranding* ReadSingle() { return new TInstallerCobranding(); }
+
+}  // namespace
+
+void StartReadingInstallerCobranding() {
+  const std::lock_guard lock(gSingleLock);
+  if (gSingle.valid()) return;
+  try {
+    gSingle = std::async(std::launch::async, &ReadSingle).share();
+  } catch (const std::system_error&) {
+    // No thread to spare: the first GetInstallerCobranding reads it instead.
+  }
+}
+
 TInstallerCobranding* GetInstallerCobranding() {
-  // Read once and kept until the process ends.
-  static TInstallerCobranding* const instance = new TInstallerCobranding();
-  return instance;
+  std::shared_future<TInstallerCobranding*> single;
+  {
+    const std::lock_guard lock(gSingleLock);
+    if (!gSingle.valid()) gSingle = std::async(std::launch::deferred, &ReadSingle).share();
+    single = gSingle;
+  }
+  return single.get();
 }

@@ -1,5 +1,5 @@
 // The reseller's co-branding block appended to the setup file: read once, from a
-// temporary copy of the own executable, never raising. Main thread only.
+// temporary copy of the own executable, never raising.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +47,13 @@ class TInstallerCobranding {
   std::string FCobranderId;
 };
 
-// The single co-branding of this process, read on the first call.
+// Starts reading the single co-branding of this process on a thread of its
+// own, so that the read overlaps the start of the user interface. Needs the
+// XML reader installed. Any thread; a second call does nothing.
+void StartReadingInstallerCobranding();
+
+// The single co-branding of this process: the one started above, waited for,
+// or else read on the first call. Any thread.
 TInstallerCobranding* GetInstallerCobranding();
 
 // The 22 bytes that open and close a block. The program holds them once, so a

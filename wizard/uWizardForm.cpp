@@ -3,6 +3,7 @@
 #include <ProductSettings.h>
 
 #include "analytics/uAnalyticsTracker.h"
+#include "analytics/uSendThread.h"
 #include "content/uInstallerCobranding.h"
 #include "diagnostics/uLog.h"
 #include "diagnostics/uMachineToken.h"
@@ -52,6 +53,9 @@ TWizardForm::~TWizardForm() {
 
 void TWizardForm::FormCreate() {
   FNeedExitConfirmation = true;
+  // Reports queue from here on, but none leaves before the loop runs, once the
+  // window has shown: the first one to leave loads the HTTP stack.
+  HoldAnalyticsSending();
   // The tracker reads the product constants once, when it is first used below.
   TConstants::GetInstance()->SetConstInterface(this);
   GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
@@ -96,6 +100,7 @@ void TWizardForm::FormCreate() {
   FForm->SetCaption(title);
   Ui().SetMainForm(FForm.get());
   GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
+  MessageLoop().Post([] { ReleaseAnalyticsSending(); });
 }
 
 TPictureRef TWizardForm::LogoPicture() {

@@ -7,6 +7,7 @@
 #include "analytics/wininet/WinInetAnalyticsClient.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
+#include "content/uInstallerCobranding.h"
 #include "diagnostics/uLog.h"
 #include "platform/Exception.h"
 #include "platform/win32/WinText.h"
@@ -30,6 +31,9 @@ std::vector<std::string> SplitCommandLine(const wchar_t* ACommandLine) {
 }
 
 TWinProgram::TWinProgram() {
+  // The reseller's block is read while the window is being made.
+  SetXmlReaderFactory(&NativeXmlReaderFactory());
+  StartReadingInstallerCobranding();
   // The shell's calls (ShellExecute) and the system's dialogs expect a
   // single-threaded apartment on the thread that owns the windows.
   FComResult = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -40,7 +44,6 @@ TWinProgram::TWinProgram() {
   SetMessageLoop(FMessageLoop.get());
   FPictureDecoder = std::make_unique<TWicPictureDecoder>();
   SetPictureDecoder(FPictureDecoder.get());
-  SetXmlReaderFactory(&NativeXmlReaderFactory());
   // No asker: a 401 or 407 brings up the system's own credentials dialog.
   FTransport = std::make_unique<TWinInetTransport>();
   SetHttpTransport(FTransport.get());

@@ -218,6 +218,39 @@ TEST_F(SendThread, AQueuedHitWakesAnIdleThreadAtOnce) {
   EXPECT_EQ(Param(hits[1], "el"), "User_downloaded_TW_success");
 }
 
+// Ends the hold however the test leaves, so no later test starts held.
+struct THeldSending {
+  THeldSending() { HoldAnalyticsSending(); }
+  ~THeldSending() { ReleaseAnalyticsSending(); }
+};
+
+TEST_F(SendThread, HitsQueuedDuringAHoldLeaveInOrderWhenItIsReleased) {
+  THeldSending held;
+  TTrackerOptions options = Options();
+  // Only the release can wake the thread in time, not its idle look.
+  options.Send.IdleInterval = std::chrono::hours(1);
+  TGoogleAnalyticTracker tracker(identity, options);
+  tracker.SendEvent(atOpen, "one");
+  tracker.SendEvent(atMiniInstaller, "two");
+  // Each queued hit wakes the thread, which must go back to sleep unsent.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(endpoint.Posts().empty()) << "a hit left during the hold";
+
+  ReleaseAnalyticsSending();
+  const auto hits = WaitForHits(2);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(Param(hits[0], "el"), "one");
+  EXPECT_EQ(Param(hits[1], "el"), "two");
+}
+
+TEST_F(SendThread, WaitingForTheHitsEndsAHold) {
+  THeldSending held;
+  auto tracker = MakeTracker();
+  tracker->SendCrash("EAccessViolation");
+  ASSERT_TRUE(tracker->WaitUntilSent(kBudget));
+  EXPECT_EQ(endpoint.Posts().size(), 1u);
+}
+
 TEST_F(SendThread, WaitUntilSentReturnsWhenTheQueueHasDrainedOrTheBudgetIsSpent) {
   TGate gate;
   endpoint.SetAnswer([&](const std::string&) {

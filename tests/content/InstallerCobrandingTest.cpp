@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CobrandingFixture.h"
@@ -132,6 +133,18 @@ TEST_F(CobrandingRead, UnreadableSourceYieldsNothing) {
   ExpectFields(missing, {"", "", "", false}, "missing file");
   TInstallerCobranding folder(WorkDir().toStdString());
   ExpectFields(folder, {"", "", "", false}, "a folder");
+}
+
+TEST(CobrandingOfThisProcess, TheReadStartedEarlyIsTheOneEveryThreadGets) {
+  StartReadingInstallerCobranding();
+  StartReadingInstallerCobranding();
+  TInstallerCobranding* fromThere = nullptr;
+  std::thread other([&] { fromThere = GetInstallerCobranding(); });
+  TInstallerCobranding* const fromHere = GetInstallerCobranding();
+  other.join();
+  ASSERT_NE(fromHere, nullptr);
+  EXPECT_EQ(fromHere, fromThere);
+  EXPECT_FALSE(fromHere->IsExist()) << "this test program carries no block";
 }
 
 TEST(CobrandingMarkerCount, ShippedWizardHoldsTheMarkerOnce) {

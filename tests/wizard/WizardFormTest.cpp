@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WizardFormFixture.h"
+#include "analytics/uSendThread.h"
 #include "diagnostics/uMachineToken.h"
 #include "profile/uConstants.h"
 
@@ -53,11 +54,13 @@ TEST_F(WizardForm, CreationShowsTheModesStartPagesTitleAndCaptions) {
 
 TEST_F(WizardForm, CreationBindsTheConstantsOpensAnalyticsAndStartsTheAdFetchesOnceTheLoopRuns) {
   Make(kInstall);
+  EXPECT_TRUE(AnalyticsSendingHeld()) << "no report may leave before the window shows";
   EXPECT_EQ(Tracker->ClientIds(), std::vector<std::string>{GetMachineClientToken()});
   EXPECT_EQ(Tracker->Events(), (std::vector<std::pair<TActionTypes, std::string>>{{atOpen, "Mini Installer"}}));
   EXPECT_EQ(TConstants::GetInstance()->ConstInterface(), static_cast<IConstInterface*>(&Make(kInstall)));
   EXPECT_TRUE(Ads.Fetches.empty()) << "creation does not start them itself";
   Loop.ProcessMessages();
+  EXPECT_FALSE(AnalyticsSendingHeld()) << "the reports leave once the loop runs";
   EXPECT_EQ(Ads.Fetches, std::vector<std::string>{"https://ads.example.test/zone x10"})
       << "only the living form's fetches start";
   const auto events = Tracker->Events();
