@@ -21,3 +21,53 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/wine/run.sh ${CMAKE_BINARY_DIR}/wineprefix)
 endif()
+
+# tw_delay_import(TARGET LIBRARY DLL): an imported target that links LIBRARY's
+# functions so that DLL is loaded on the first call of one of them, not when
+# the program starts. WinInet and the socket library serve no window: loaded
+# with the program, they and the DLLs they bring cost about a tenth of the
+# time to the first window under Wine. The archive is made at configure time
+# from the names in the system's import library; the MinGW-w64 runtime
+# supplies the helper (__delayLoadHelper2) that binds a name on its first call.
+function(tw_delay_import target library dll)
+  find_library(TW_IMPORT_LIBRARY_${library} NAMES ${library} REQUIRED)
+  execute_process(COMMAND ${CMAKE_NM} ${TW_IMPORT_LIBRARY_${library}} OUTPUT_VARIABLE symbols
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CMAKE_NM} cannot list ${TW_IMPORT_LIBRARY_${library}}")
+  endif()
+  # 32-bit C names carry a leading underscore, and stdcall ones their
+  # argument size (@N), which the DLL's own export names drop (--kill-at).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(prefix "__imp__")
+    set(machine i386)
+    set(kill_at --kill-at)
+  else()
+    set(prefix "__imp_")
+    set(machine i386:x86-64)
+    set(kill_at)
+  endif()
+  string(REGEX MATCHALL " I ${prefix}[A-Za-z0-9_@?$]+" entries "${symbols}")
+  set(def "LIBRARY ${dll}\nEXPORTS\n")
+  foreach(entry IN LISTS entries)
+    string(REPLACE " I ${prefix}" "" name "${entry}")
+    string(APPEND def "${name}\n")
+  endforeach()
+  list(LENGTH entries count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${TW_IMPORT_LIBRARY_${library}} names no function of ${dll}")
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/delay-imports)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${dir}/${library}.def "${def}")
+  execute_process(COMMAND ${CMAKE_DLLTOOL} --machine ${machine} ${kill_at} --input-def ${dir}/${library}.def
+    --dllname ${dll} --output-delaylib ${dir}/lib${library}_delay.a RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CMAKE_DLLTOOL} cannot make the delay-load archive of ${dll}")
+  endif()
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${dir}/lib${library}_delay.a)
+endfunction()
+
+tw_delay_import(tw_delayed_wininet wininet WININET.dll)
+tw_delay_import(tw_delayed_ws2_32 ws2_32 WS2_32.dll)
