@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,19 +120,38 @@ double Median(std::vector<double> values) {
 }
 
 CurlRun RunCurl(const Options& options, const std::string& url, const std::string& path) {
-  std::string program = options.Curl, silent = "-sS", out = "-o";
+  std::string launcher = TW_PEAK_RSS, program = options.Curl, silent = "-sS", out = "-o";
   std::string target = path, source = url;
-  char* argv[] = {program.data(), silent.data(), out.data(), target.data(), source.data(), nullptr};
+  char* argv[] = {launcher.data(), program.data(), silent.data(), out.data(), target.data(), source.data(), nullptr};
   CurlRun run;
+  int peakPipe[2];
+  if (pipe(peakPipe) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, peakPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, peakPipe[0]);
   QElapsedTimer clock;
   clock.start();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return run;
+  const int spawned = posix_spawn(&pid, launcher.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(peakPipe[1]);
+  if (spawned != 0) {
+    close(peakPipe[0]);
+    return run;
+  }
+  std::string peak;
+  char chunk[64];
+  for (ssize_t got; (got = read(peakPipe[0], chunk, sizeof chunk)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    peak.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(peakPipe[0]);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   run.Seconds = clock.nsecsElapsed() / 1e9;
-  run.PeakKiB = usage.ru_maxrss;
+  run.PeakKiB = std::strtol(peak.c_str(), nullptr, 10);
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
