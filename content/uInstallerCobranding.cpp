@@ -210,10 +210,16 @@ void TInstallerCobranding::DecodeBase64ToStream(const std::string& ABase64, TMem
 namespace {
 
 std::mutex gSingleLock;
-// Valid once the read has been started or asked for; kept until the process ends.
+// Valid once the read has been started or asked for. Destroyed at exit, it
+// waits for a read still running, whose temporary copy would be left behind.
 std::shared_future<TInstallerCobranding*> gSingle;
 
-TInstallerCobranding* ReadSingle() { return new TInstallerCobranding(); }
+// Runs once, on whichever thread reads first. The co-branding is kept until
+// the process ends, also after the future that handed it out is gone at exit.
+TInstallerCobranding* ReadSingle() {
+  static TInstallerCobranding* const instance = new TInstallerCobranding();
+  return instance;
+}
 
 }  // namespace
 
