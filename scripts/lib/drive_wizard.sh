@@ -208,6 +208,31 @@ tw_wait_exit() {
   TW_EXIT_CODE=$?
 }
 
+# A driven run's checks: tw_fail records a failure and lets the run go on, so
+# one run reports all it found; tw_verdict ends the script on them.
+TW_FAILURES=0
+tw_fail() {
+  tw_log "FAIL: $*"
+  TW_FAILURES=$((TW_FAILURES + 1))
+}
+# The wizard's exit code, as tw_wait_exit or tw_drive_install left it, is 0.
+tw_expect_exit_zero() {
+  [ "$TW_EXIT_CODE" = 0 ] || tw_fail "the wizard's exit code is $TW_EXIT_CODE, not 0"
+}
+# tw_verdict [PASS_NOTE [SANDBOX_LOG]]: exits 0 with a PASS line when no check
+# failed; else shows the sandbox's requests, when given, and exits 1.
+tw_verdict() {
+  if [ "$TW_FAILURES" = 0 ]; then
+    tw_log "PASS${1:+ $1}"
+    exit 0
+  fi
+  if [ -n "${2:-}" ]; then
+    tw_log "sandbox requests:"
+    cat "$2" >&2
+  fi
+  exit 1
+}
+
 # tw_drive_install WIZARD SHOTS_DIR TIMEOUT: starts the wizard in install mode
 # on $DISPLAY, screenshots its start page, ticks both agreements, proceeds,
 # screenshots the download and the installation, and waits for its end. Sets

@@ -42,32 +42,19 @@ tw_sandbox_start "$sandbox" "$work" --package "$work/Tillwright_Setup.exe" \
 tw_xvfb_start "$work" || exit 1
 
 tw_drive_install "$wizard" "$out/shots" 120
-code=$TW_EXIT_CODE
-
-failures=0
-fail() {
-  tw_log "FAIL: $*"
-  failures=$((failures + 1))
-}
-[ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
-tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
-tw_wait_until 10 tw_traced 'application started' || fail "the sample application did not start"
-[ -x "$MI_INSTALL_DIR/Quayline_Manager.exe" ] || fail "nothing installed in $MI_INSTALL_DIR"
+tw_expect_exit_zero
+tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || tw_fail "the package did not run as: installer /VERYSILENT"
+tw_wait_until 10 tw_traced 'application started' || tw_fail "the sample application did not start"
+[ -x "$MI_INSTALL_DIR/Quayline_Manager.exe" ] || tw_fail "nothing installed in $MI_INSTALL_DIR"
 left=$(find "$TMPDIR" -mindepth 1 | wc -l)
-[ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$TMPDIR")"
+[ "$left" = 0 ] || tw_fail "the temporary folder is not empty: $(ls -A "$TMPDIR")"
 grep -q '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log" ||
-  fail "the package was not fetched by POST"
+  tw_fail "the package was not fetched by POST"
 grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
-  fail "the signature was not fetched"
+  tw_fail "the signature was not fetched"
 # Asked after the wizard has ended: what had not left by then never will.
-hits=$(curl -fsS "$TW_SANDBOX_URL/_sandbox/hits") || fail "cannot ask the sandbox for its hits"
+hits=$(curl -fsS "$TW_SANDBOX_URL/_sandbox/hits") || tw_fail "cannot ask the sandbox for its hits"
 grep -q 'el=User_downloaded_TW_success' <<<"$hits" ||
-  fail "the collector never received User_downloaded_TW_success; it received: ${hits:-nothing}"
+  tw_fail "the collector never received User_downloaded_TW_success; it received: ${hits:-nothing}"
 
-if [ "$failures" = 0 ]; then
-  tw_log "PASS (screenshots in $out/shots)"
-  exit 0
-fi
-tw_log "sandbox requests:"
-cat "$work/sandbox.log" >&2
-exit 1
+tw_verdict "(screenshots in $out/shots)" "$work/sandbox.log"

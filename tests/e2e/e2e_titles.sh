@@ -33,16 +33,11 @@ export QT_QPA_PLATFORM=xcb
 tw_sandbox_start "$sandbox" "$work" --package "$installer" --fault auth || exit 1
 tw_xvfb_start "$work" || exit 1
 
-failures=0
-fail() {
-  tw_log "FAIL: $*"
-  failures=$((failures + 1))
-}
 # expect_title WINDOW TITLE WHAT
 expect_title() {
   local names
   names=$(tw_window_names "$1")
-  [ "$names" = "$2|$2" ] || fail "$3: the X server shows \"$names\" (WM_NAME|_NET_WM_NAME), not \"$2\""
+  [ "$names" = "$2|$2" ] || tw_fail "$3: the X server shows \"$names\" (WM_NAME|_NET_WM_NAME), not \"$2\""
 }
 
 # The viewer opened by a link, its title, then closed with its OK button
@@ -52,14 +47,14 @@ check_viewer() {
   shift 3
   tw_click "$main" "$@"
   if ! tw_wait_other_window "$pid" "$main" 30; then
-    fail "no \"$title\" window opened"
+    tw_fail "no \"$title\" window opened"
     return
   fi
   expect_title "$TW_OTHER_WINDOW" "$title" "the agreement viewer"
   eval "$(timeout 10 xdotool getwindowgeometry --shell "$TW_OTHER_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
   tw_click "$TW_OTHER_WINDOW" $((WIDTH - 42)) $((HEIGHT - 21))
   tw_wait_until 20 sh -c "! xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qvx -- $main" ||
-    fail "the \"$title\" window did not close"
+    tw_fail "the \"$title\" window did not close"
 }
 
 tw_log "install mode"
@@ -79,13 +74,13 @@ if tw_wait_window "$pid" 60; then
     expect_title "$TW_OTHER_WINDOW" "Authentication Required" "the credentials question"
     tw_shot "$TW_OTHER_WINDOW" "$out/credentials.png"
   else
-    fail "no credentials question came up"
+    tw_fail "no credentials question came up"
     tw_shot root "$out/no-credentials.png"
   fi
   # The wizard's own title stays as it was.
   expect_title "$main" "Tillwright for Quayline Installation" "the wizard after the question came up"
 else
-  fail "the wizard showed no window in install mode"
+  tw_fail "the wizard showed no window in install mode"
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
@@ -97,11 +92,7 @@ pids+=("$pid")
 if tw_wait_window "$pid" 60; then
   expect_title "$TW_WINDOW" "Update - Tillwright for Quayline" "the wizard in update mode"
 else
-  fail "the wizard showed no window in update mode"
+  tw_fail "the wizard showed no window in update mode"
 fi
 
-if [ "$failures" = 0 ]; then
-  tw_log "PASS"
-  exit 0
-fi
-exit 1
+tw_verdict

@@ -81,15 +81,17 @@ launcher=$work/wizard.sh
 printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q "$@"\n' "$trace_windows" "$run" "$prefix" "$wizard" >"$launcher"
 chmod +x "$launcher"
 
-failures=0
-fail() {
-  tw_log "FAIL: $*"
-  failures=$((failures + 1))
-}
 expect_temp_empty() {
   local left
   left=$(find "$work/temp dir" -mindepth 1 | wc -l)
-  [ "$left" = 0 ] || fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+  [ "$left" = 0 ] || tw_fail "the temporary folder is not empty: $(ls -A "$work/temp dir")"
+}
+# expect_clean_end SECONDS MODE: the wizard ends within SECONDS (else a
+# screenshot of the screen is kept) and with exit code 0.
+expect_clean_end() {
+  tw_wait_until "$1" tw_process_gone "$pid" || tw_shot root "$out/shots/$2-timeout.png"
+  tw_wait_exit "$pid" 1
+  tw_expect_exit_zero
 }
 # Starts the wizard, accepts both agreements and proceeds, as a person would;
 # sets pid, window and start (the start page's height). Fails when no window shows.
@@ -106,13 +108,13 @@ start_and_proceed() {
 }
 if [ "$mode" = update ]; then
   # The running application: the sample application from the installer's own payload.
-  "$run" "$prefix" "$installer" /VERYSILENT >/dev/null 2>&1 || fail "cannot install the running application"
+  "$run" "$prefix" "$installer" /VERYSILENT >/dev/null 2>&1 || tw_fail "cannot install the running application"
   app_launcher=$work/app.sh
   printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q\n' "$trace_windows" "$run" "$prefix" \
     "$install_dir/Quayline_Manager.exe" >"$app_launcher"
   chmod +x "$app_launcher"
   "$app_launcher" &
-  tw_wait_until 60 tw_traced 'application window .*hwnd=' || fail "the running application showed no window"
+  tw_wait_until 60 tw_traced 'application window .*hwnd=' || tw_fail "the running application showed no window"
   hwnd=$(sed -n 's/.*application window .*hwnd=\([0-9]*\).*/\1/p' "$MI_TRACE_FILE" | head -n 1)
   : >"$MI_TRACE_FILE"
   rm -rf "$install_dir"
@@ -126,57 +128,51 @@ if [ "$mode" = update ]; then
     tw_shot "$window" "$out/shots/update-start.png"
     # The Update button (28 high) stands 18 pixels above the window's bottom.
     tw_click "$window" 270 $((height - 32))
-    tw_wait_until 20 tw_traced 'application close-requested' || fail "message 1221 did not reach the application"
+    tw_wait_until 20 tw_traced 'application close-requested' || tw_fail "message 1221 did not reach the application"
     tw_wait_until 120 tw_traced 'installer started' && ! tw_process_gone "$pid" &&
       tw_shot "$window" "$out/shots/update-installing.png"
   else
-    fail "the wizard showed no window"
+    tw_fail "the wizard showed no window"
   fi
-  tw_wait_until 120 tw_process_gone "$pid" || tw_shot root "$out/shots/update-timeout.png"
-  tw_wait_exit "$pid" 1
-  code=$TW_EXIT_CODE
-  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
-  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
-  tw_wait_until 20 tw_traced 'application started' || fail "the updated application did not start"
+  expect_clean_end 120 update
+  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || tw_fail "the package did not run as: installer /VERYSILENT"
+  tw_wait_until 20 tw_traced 'application started' || tw_fail "the updated application did not start"
   expect_temp_empty
 elif [ "$mode" = fail ]; then
   if start_and_proceed; then
-    tw_wait_height_change "$window" "$pid" "$start" 30 || fail "the download did not start"
+    tw_wait_height_change "$window" "$pid" "$start" 30 || tw_fail "the download did not start"
     # The retry window is 30 seconds; the warning follows it.
     if tw_wait_other_window "$pid" "$window" 90; then
       tw_shot root "$out/shots/fail-warning.png"
       others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx -- "$window")
-      [ "$(printf '%s\n' "$others" | grep -c .)" = 1 ] || fail "besides the warning, stray windows are on screen: $others"
+      [ "$(printf '%s\n' "$others" | grep -c .)" = 1 ] || tw_fail "besides the warning, stray windows are on screen: $others"
       # A person reads the box before answering it.
       sleep 2
       timeout 10 xdotool key --window "$TW_OTHER_WINDOW" Return
       back_at_start() { [ "$(tw_window_height "$window")" = "$start" ]; }
-      tw_wait_until 20 back_at_start || fail "the wizard is not back on its start page"
+      tw_wait_until 20 back_at_start || tw_fail "the wizard is not back on its start page"
       # Not at once: a wizard that lost its activation or its input with the
       # box shows only once the next click finds it dead.
       sleep 2
       only_wizard() { [ -z "$(tw_find_other_window "$pid" "$window")" ]; }
-      tw_wait_until 20 only_wizard || fail "a window stayed beside the wizard: $(tw_find_other_window "$pid" "$window")"
+      tw_wait_until 20 only_wizard || tw_fail "a window stayed beside the wizard: $(tw_find_other_window "$pid" "$window")"
       tw_shot "$window" "$out/shots/fail-back-to-start.png"
       brightest=$(convert "$out/shots/fail-back-to-start.png" -format '%[fx:maxima]' info: 2>/dev/null)
-      [ -n "$brightest" ] && [ "$brightest" != 0 ] || fail "the wizard was not painted again after the warning"
-      curl -fsS "$TW_SANDBOX_URL/_sandbox/fault?mode=none" >/dev/null || fail "cannot mend the sandbox's package"
+      [ -n "$brightest" ] && [ "$brightest" != 0 ] || tw_fail "the wizard was not painted again after the warning"
+      curl -fsS "$TW_SANDBOX_URL/_sandbox/fault?mode=none" >/dev/null || tw_fail "cannot mend the sandbox's package"
       tw_click "$window" "${TW_CLICK_PROCEED[@]}"
       tw_wait_height_change "$window" "$pid" "$start" 30 ||
-        fail "a second Proceed did not download: the agreements were not kept"
+        tw_fail "a second Proceed did not download: the agreements were not kept"
     else
-      fail "no warning after the retry window"
+      tw_fail "no warning after the retry window"
     fi
   else
-    fail "the wizard showed no window"
+    tw_fail "the wizard showed no window"
   fi
-  tw_wait_until 120 tw_process_gone "$pid" || tw_shot root "$out/shots/fail-timeout.png"
-  tw_wait_exit "$pid" 1
-  code=$TW_EXIT_CODE
-  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
+  expect_clean_end 120 fail
   [ "$(grep -c '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log")" -ge 2 ] ||
-    fail "the package was not asked for again after the warning"
-  tw_wait_until 20 tw_traced 'application started' || fail "the sample application did not start after the second try"
+    tw_fail "the package was not asked for again after the warning"
+  tw_wait_until 20 tw_traced 'application started' || tw_fail "the sample application did not start after the second try"
   expect_temp_empty
 elif [ "$mode" = cancel ]; then
   if start_and_proceed; then
@@ -188,40 +184,30 @@ elif [ "$mode" = cancel ]; then
         # Y is the question box's key for its Yes button.
         timeout 10 xdotool key --window "$TW_OTHER_WINDOW" y
       else
-        fail "no question after Cancel"
+        tw_fail "no question after Cancel"
       fi
     else
-      fail "the download did not start"
+      tw_fail "the download did not start"
     fi
   else
-    fail "the wizard showed no window"
+    tw_fail "the wizard showed no window"
   fi
-  tw_wait_until 60 tw_process_gone "$pid" || tw_shot root "$out/shots/cancel-timeout.png"
-  tw_wait_exit "$pid" 1
-  code=$TW_EXIT_CODE
-  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
-  ! tw_traced 'installer started' || fail "the installer ran after a confirmed cancel"
-  [ ! -e "$install_dir" ] || fail "something was installed in $install_dir"
+  expect_clean_end 60 cancel
+  ! tw_traced 'installer started' || tw_fail "the installer ran after a confirmed cancel"
+  [ ! -e "$install_dir" ] || tw_fail "something was installed in $install_dir"
   expect_temp_empty
 else
   tw_drive_install "$launcher" "$out/shots" 120
-  code=$TW_EXIT_CODE
-  [ "$code" = 0 ] || fail "the wizard's exit code is $code, not 0"
-  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || fail "the package did not run as: installer /VERYSILENT"
-  tw_wait_until 20 tw_traced 'application started' || fail "the sample application did not start"
-  [ -f "$install_dir/Quayline_Manager.exe" ] || fail "nothing installed in $install_dir"
+  tw_expect_exit_zero
+  tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || tw_fail "the package did not run as: installer /VERYSILENT"
+  tw_wait_until 20 tw_traced 'application started' || tw_fail "the sample application did not start"
+  [ -f "$install_dir/Quayline_Manager.exe" ] || tw_fail "nothing installed in $install_dir"
   expect_temp_empty
   grep -q '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log" ||
-    fail "the package was not fetched by POST"
+    tw_fail "the package was not fetched by POST"
   grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
-    fail "the signature was not fetched"
+    tw_fail "the signature was not fetched"
 fi
 tw_shot root "$out/shots/$mode-finished.png"
 
-if [ "$failures" = 0 ]; then
-  tw_log "PASS (screenshots in $out/shots)"
-  exit 0
-fi
-tw_log "sandbox requests:"
-cat "$work/sandbox.log" >&2
-exit 1
+tw_verdict "(screenshots in $out/shots)" "$work/sandbox.log"
