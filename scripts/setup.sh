@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils libxcb1-dev
   fonts-wine fonts-dejavu-core
-  openssl time ccache
+  openssl osslsigncode time ccache
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
   libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev googletest
   wine wine64 dpkg-dev xz-utils

@@ -50,7 +50,7 @@ class CobrandTool : public CobrandingFixture {
  protected:
   void SetUp() override {
     CobrandingFixture::SetUp();
-    FSetup = Write(Image(), QStringLiteral("setup"));
+    FSetup = Write(WindowsProgram(), QStringLiteral("setup"));
     QFile::setPermissions(FSetup,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     FLogo = Write(PngLogo(), QStringLiteral("logo.png"));
@@ -68,7 +68,10 @@ TEST_F(CobrandTool, StampedCopyReadsBackThroughTheWizardsReader) {
   ASSERT_EQ(run.code, cobrand::kExitOk) << run.err.toStdString();
 
   const QByteArray stamped = ReadAll(FOut);
-  EXPECT_TRUE(stamped.startsWith(Image()));
+  // The program itself is kept; only its header's checksum follows the file.
+  QByteArray program = stamped.left(WindowsProgram().size());
+  program.replace(0x58 + 64, 4, QByteArray(4, '\0'));
+  EXPECT_EQ(program, WindowsProgram());
   EXPECT_EQ(QFileInfo(FOut).permissions(), QFileInfo(FSetup).permissions());
 
   TInstallerCobranding read(FOut.toStdString());

@@ -43,6 +43,49 @@ class CobrandingFixture : public ::testing::Test {
     return image;
   }
 
+  // A small but well-formed 64-bit Windows program around Image(): headers,
+  // one section holding the image's bytes, nothing behind it. Signing tools
+  // take it as they take a linked program.
+  static QByteArray WindowsProgram(int sectionSize = 4096) {
+    constexpr int kHeaders = 0x200, kOptional = 0x58, kSection = kOptional + 240;
+    QByteArray pe(kHeaders, '\0');
+    const auto put = [&pe](int at, quint64 value, int bytes) {
+      for (int i = 0; i < bytes; ++i) pe[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    pe.replace(0, 2, "MZ");
+    put(0x3c, 0x40, 4);
+    pe.replace(0x40, 4, QByteArray("PE\0\0", 4));
+    put(0x44, 0x8664, 2);              // x86-64
+    put(0x46, 1, 2);                   // one section
+    put(0x54, 240, 2);                 // optional header size
+    put(0x56, 0x22, 2);                // executable, large addresses
+    put(kOptional, 0x20b, 2);          // PE32+
+    put(kOptional + 16, 0x1000, 4);    // entry point
+    put(kOptional + 20, 0x1000, 4);    // base of code
+    put(kOptional + 24, 0x140000000, 8);
+    put(kOptional + 32, 0x1000, 4);    // section alignment
+    put(kOptional + 36, 0x200, 4);     // file alignment
+    put(kOptional + 40, 6, 2);
+    put(kOptional + 48, 6, 2);
+    put(kOptional + 56, 0x1000 + ((sectionSize + 0xfff) & ~0xfff), 4);
+    put(kOptional + 60, kHeaders, 4);
+    put(kOptional + 68, 2, 2);         // GUI subsystem
+    put(kOptional + 72, 0x100000, 8);
+    put(kOptional + 80, 0x1000, 8);
+    put(kOptional + 88, 0x100000, 8);
+    put(kOptional + 96, 0x1000, 8);
+    put(kOptional + 108, 16, 4);       // data directories
+    pe.replace(kSection, 5, ".text");
+    put(kSection + 8, sectionSize, 4);
+    put(kSection + 12, 0x1000, 4);
+    put(kSection + 16, (sectionSize + 0x1ff) & ~0x1ff, 4);
+    put(kSection + 20, kHeaders, 4);
+    put(kSection + 36, 0x60000020, 4);
+    QByteArray section = Image(sectionSize);
+    section.resize((sectionSize + 0x1ff) & ~0x1ff, '\0');
+    return pe + section;
+  }
+
   static QByteArray Marker() { return QByteArray::fromStdString(CobrandingMarker()); }
   static QByteArray Block(const QByteArray& body) { return Marker() + body + Marker(); }
 

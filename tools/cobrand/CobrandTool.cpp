@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "content/uInstallerCobranding.h"
+#include "tools/cobrand/SetupImage.h"
 
 namespace cobrand {
 namespace {
@@ -123,17 +124,22 @@ int Stamp(const QStringList& args, QTextStream& out, QTextStream& err) {
     return kExitUsage;
   }
 
-  const bool replacesBlock = TInstallerCobranding(inPath.toStdString()).IsExist();
+  TStamped stamped;
+  try {
+    stamped = StampSetupImage(setup.toStdString(), (marker + body + marker).toStdString());
+  } catch (const ESetupImage& e) {
+    err << "cobrand: the setup file " << inPath << " " << e.what() << "; nothing was written\n";
+    return kExitRefused;
+  }
 
+  // Written beside the target and renamed over it once complete: a reseller
+  // never finds a half-written setup under the name they asked for.
   QSaveFile output(outPath);
   if (!output.open(QIODevice::WriteOnly)) {
     err << "cobrand: cannot write " << outPath << ": " << output.errorString() << "\n";
     return kExitFailed;
   }
-  output.write(setup);
-  output.write(marker);
-  output.write(body);
-  output.write(marker);
+  output.write(stamped.Bytes.data(), static_cast<qint64>(stamped.Bytes.size()));
   if (!output.commit()) {
     err << "cobrand: cannot write " << outPath << ": " << output.errorString() << "\n";
     return kExitFailed;
@@ -141,7 +147,10 @@ int Stamp(const QStringList& args, QTextStream& out, QTextStream& err) {
   // The copy must stay as runnable as the setup it came from.
   QFile::setPermissions(outPath, QFileInfo(inPath).permissions());
 
-  if (replacesBlock) out << "note: " << inPath << " already carried a block; the copy's new block takes its place\n";
+  if (stamped.ReplacedBlock)
+    out << "note: " << inPath << " already carried a block; the copy carries the new one in its place\n";
+  if (stamped.Kind == TSetupKind::SignedPe)
+    out << "note: the block lies inside the signature's certificate table; the signature stays valid\n";
   out << "wrote " << outPath << " with a co-branding block of " << body.size() << " bytes\n";
   return kExitOk;
 }
