@@ -91,7 +91,8 @@ void CheckToolRoundTrip(const QByteArray& input) {
   const QByteArray marker = QByteArray::fromStdString(CobrandingMarker());
   for (const QString& value : {name, id, url})
     if (!IsCarriable(value) || value.toUtf8().contains(marker)) return;
-  const QByteArray body = cobrand::BuildCobrandingXml(name, id, url, logo);
+  const QByteArray body = QByteArray::fromStdString(
+      cobrand::BuildCobrandingXml(name.toStdString(), id.toStdString(), url.toStdString(), logo.toStdString()));
   if (body.isEmpty() || body.contains(marker)) return;
 
   bool found = false;

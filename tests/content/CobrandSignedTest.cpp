@@ -10,9 +10,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <sstream>
 
 #include "CobrandingFixture.h"
 #include "tools/cobrand/CobrandTool.h"
+#include "ui/qt/QtPictureDecoder.h"
 
 namespace {
 
@@ -33,10 +35,12 @@ Ran Exec(const QString& program, const QStringList& args) {
 }
 
 Ran Tool(const QStringList& args) {
-  QString out, err;
-  QTextStream outStream(&out), errStream(&err);
-  const int code = cobrand::RunCobrand(args, outStream, errStream);
-  return {code, out, err};
+  std::vector<std::string> utf8;
+  for (const QString& arg : args) utf8.push_back(arg.toStdString());
+  std::ostringstream out, err;
+  TQtPictureDecoder pictures;
+  const int code = cobrand::RunCobrand(utf8, out, err, pictures);
+  return {code, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
 }
 
 QByteArray ReadAll(const QString& path) {

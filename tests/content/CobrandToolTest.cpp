@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QXmlStreamReader>
+#include <sstream>
 #include <string>
 
 #include "CobrandingFixture.h"
 #include "tools/cobrand/CobrandTool.h"
+#include "ui/qt/QtPictureDecoder.h"
 
 namespace {
 
@@ -17,10 +19,12 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const QStringList& args) {
-  QString out, err;
-  QTextStream outStream(&out), errStream(&err);
-  const int code = cobrand::RunCobrand(args, outStream, errStream);
-  return {code, out, err};
+  std::vector<std::string> utf8;
+  for (const QString& arg : args) utf8.push_back(arg.toStdString());
+  std::ostringstream out, err;
+  TQtPictureDecoder pictures;
+  const int code = cobrand::RunCobrand(utf8, out, err, pictures);
+  return {code, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
 }
 
 QByteArray PngLogo() {
