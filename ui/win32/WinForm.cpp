@@ -94,6 +94,14 @@ int TWinForm::ClientHeight() const { return DesignSize(FCore.Handle()).Height; }
 
 void TWinForm::SetClientSize(int AWidth, int AHeight) { ApplyClientSize(AWidth, AHeight); }
 
+void TWinForm::SetOuterSize(int AWidth, int AHeight) {
+  HWND window = FCore.Handle();
+  const int dpi = FCore.Dpi();
+  SIZE size{ToDevice(AWidth, dpi), ToDevice(AHeight, dpi)};
+  FitIntoWorkArea(window, size);
+  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TWinForm::ApplyClientSize(int AWidth, int AHeight) {
   HWND window = FCore.Handle();
   const int dpi = FCore.Dpi();

@@ -33,9 +33,16 @@ void CentreOnWindow(HWND AWindow, HWND AMain) {
   const int width = window.right - window.left, height = window.bottom - window.top;
   int left = main.left + ((main.right - main.left) - width) / 2;
   int top = main.top + ((main.bottom - main.top) - height) / 2;
-  // A window larger than the main one keeps its caption on the screen.
+  // Inside the work area, so that no taskbar covers its buttons; one larger
+  // than the area keeps its caption on the screen.
   const RECT area = WorkAreaOf(AMain);
-  left = std::max(left, static_cast<int>(area.left));
-  top = std::max(top, static_cast<int>(area.top));
+  left = std::max(std::min(left, static_cast<int>(area.right) - width), static_cast<int>(area.left));
+  top = std::max(std::min(top, static_cast<int>(area.bottom) - height), static_cast<int>(area.top));
   MoveTo(AWindow, left, top);
+}
+
+void FitIntoWorkArea(HWND AWindow, SIZE& ASize) {
+  const RECT area = WorkAreaOf(AWindow);
+  ASize.cx = std::min(ASize.cx, area.right - area.left);
+  ASize.cy = std::min(ASize.cy, area.bottom - area.top);
 }
