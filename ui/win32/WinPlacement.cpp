@@ -22,8 +22,10 @@ void CentreOnScreen(HWND AWindow) {
   const RECT area = WorkAreaOf(AWindow);
   RECT window;
   GetWindowRect(AWindow, &window);
-  MoveTo(AWindow, area.left + ((area.right - area.left) - (window.right - window.left)) / 2,
-         area.top + ((area.bottom - area.top) - (window.bottom - window.top)) / 2);
+  // One larger than the area keeps its caption on the screen.
+  MoveTo(AWindow,
+         std::max(area.left + ((area.right - area.left) - (window.right - window.left)) / 2, area.left),
+         std::max(area.top + ((area.bottom - area.top) - (window.bottom - window.top)) / 2, area.top));
 }
 
 void CentreOnWindow(HWND AWindow, HWND AMain) {
