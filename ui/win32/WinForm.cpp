@@ -260,6 +260,9 @@ void TWinForm::DpiChanged(const RECT& ASuggested) {
                ASuggested.bottom - ASuggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   FCore.ApplyFont();
   for (IWinControl* control : FWinControls) control->Core().DpiChanged();
+  // The system's rectangle keeps the window's place on the new monitor, not
+  // its buttons off that monitor's taskbar.
+  KeepInsideWorkArea(FCore.Handle());
 }
 
 TWinPlace TWinForm::PlaceOn(IControl* AParent) {

@@ -43,6 +43,22 @@ void CentreOnWindow(HWND AWindow, HWND AMain) {
   MoveTo(AWindow, left, top);
 }
 
+void KeepInsideWorkArea(HWND AWindow) {
+  const RECT area = WorkAreaOf(AWindow);
+  RECT window;
+  GetWindowRect(AWindow, &window);
+  SIZE size{window.right - window.left, window.bottom - window.top};
+  FitIntoWorkArea(AWindow, size);
+  const int left = std::max(std::min(static_cast<int>(window.left), static_cast<int>(area.right - size.cx)),
+                            static_cast<int>(area.left));
+  const int top = std::max(std::min(static_cast<int>(window.top), static_cast<int>(area.bottom - size.cy)),
+                           static_cast<int>(area.top));
+  if (left == window.left && top == window.top && size.cx == window.right - window.left &&
+      size.cy == window.bottom - window.top)
+    return;
+  SetWindowPos(AWindow, nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void FitIntoWorkArea(HWND AWindow, SIZE& ASize) {
   const RECT area = WorkAreaOf(AWindow);
   ASize.cx = std::min(ASize.cx, area.right - area.left);

@@ -2,6 +2,7 @@
 // the headless prefix and again at 144 and 192 dpi in prefixes of their own
 // (run_at_dpi.sh sets LogPixels there, as Wine takes it). Whatever the DPI,
 // the form looks like the 96-dpi form enlarged, and stays on the screen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,6 +98,41 @@ TEST_F(DpiTest, ControlsFontsAndPicturesScaleAndEverythingStaysOnScreen) {
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(H(header), WM_GETFONT, 0, 0)), sizeof(font), &font);
   EXPECT_EQ(std::abs(font.lfHeight), ToDevice(23, dpi));
+}
+
+// Moved to a monitor of another DPI, the window takes the system's rectangle
+// and stays inside the work area. Wine sends no WM_DPICHANGED: the test sends
+// the one Windows would.
+TEST_F(DpiTest, AChangeOfMonitorKeepsTheWindowInsideTheWorkArea) {
+  Form->SetClientSize(534, 352);
+  ShowActive();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT area = monitor.rcWork;
+  const int dpi = DpiOf(Window());
+  const struct {
+    const char* What;
+    RECT Suggested;
+  } cases[] = {
+      {"inside", {area.left + 10, area.top + 10, area.left + 410, area.top + 310}},
+      {"past the bottom-right", {area.right - 200, area.bottom - 100, area.right + 200, area.bottom + 200}},
+      {"larger than the area", {area.left - 50, area.top, area.right + 50, area.bottom + 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    RECT suggested = c.Suggested;
+    SendMessageW(Window(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const RECT shown = RectOf(Window());
+    EXPECT_TRUE(Inside(shown, area));
+    const bool fitted = Inside(c.Suggested, area);
+    if (fitted) {
+      EXPECT_EQ(shown.left, c.Suggested.left);
+      EXPECT_EQ(shown.top, c.Suggested.top);
+    }
+    EXPECT_EQ(shown.right - shown.left, std::min(c.Suggested.right - c.Suggested.left, area.right - area.left));
+    EXPECT_EQ(shown.bottom - shown.top, std::min(c.Suggested.bottom - c.Suggested.top, area.bottom - area.top));
+  }
 }
 
 }  // namespace
