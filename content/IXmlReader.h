@@ -1,6 +1,7 @@
-// A forward-only XML reader, as much of one as the co-branding body needs. The
-// encoding comes from the document's byte-order mark or declaration, UTF-8
-// without either. Qt's stream reader on Linux, XmlLite on Windows.
+// A forward-only XML reader, as much of one as the co-branding body needs. Qt's
+// stream reader on Linux, XmlLite on Windows. Callers hand it UTF-8 that
+// NormaliseXmlDocument made (no mark, no declaration), since the engines do not
+// agree on the encodings and prologs they take.
 #pragma once
 
 #include <memory>

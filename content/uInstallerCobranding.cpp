@@ -9,6 +9,7 @@
 #include "content/IXmlReader.h"
 #include "content/uBase64.h"
 #include "content/uMarkerStarts.h"
+#include "content/uXmlDocument.h"
 #include "platform/FileCopy.h"
 #include "platform/FileStream.h"
 #include "platform/TempFiles.h"
@@ -162,11 +163,15 @@ void TInstallerCobranding::ParseCobrandingXml(const std::string& ABody) {
 
 void TInstallerCobranding::ReadFields(const std::string& ABody) {
   IXmlReaderFactory& factory = XmlReaderFactory();
+  // Decoded here, not by the engine, so that the same bytes give the same
+  // block on every edition; an encoding we cannot decode gives none.
+  std::string document;
+  if (!NormaliseXmlDocument(ABody, document)) return;
   // A document that is not well-formed anywhere sets nothing, not even the
   // fields in front of the fault.
-  if (!factory.IsWellFormed(ABody)) return;
+  if (!factory.IsWellFormed(document)) return;
 
-  const std::unique_ptr<IXmlReader> xml = factory.CreateReader(ABody);
+  const std::unique_ptr<IXmlReader> xml = factory.CreateReader(document);
   if (!xml->ReadNextStartElement() || xml->Name() != "cobranding") return;
 
   while (xml->ReadNextStartElement()) {

@@ -21,6 +21,11 @@ class IForm : public IControl {
   virtual int ClientHeight() const = 0;
   // The window keeps its top-left corner when its client area changes size.
   virtual void SetClientSize(int AWidth, int AHeight) = 0;
+  // The whole window, frame and caption included, takes this size, shrunk to
+  // the work area of its monitor where it is larger. Set after the border
+  // icons, which change the frame. On Windows it scales with the monitor's
+  // DPI as the client area does.
+  virtual void SetOuterSize(int AWidth, int AHeight) = 0;
   // A fixed single border, or a sizeable one.
   virtual void SetResizable(bool AResizable) = 0;
   virtual void SetBorderIcons(bool ASystemMenu, bool AMinimize, bool AMaximize) = 0;

@@ -15,7 +15,9 @@ TAgreementViewer::TAgreementViewer() : FForm(Ui().CreateForm("fmAgreement")) {
   IForm& form = *FForm;
   form.SetBorderIcons(true, false, true);
   form.SetPosition(TFormPosition::poMainFormCenter);
-  form.SetClientSize(kFormWidth, kFormHeight);
+  // The window's own size: as a client size its frame would push the OK
+  // button under a taskbar on a 1080-line screen at 150 %.
+  form.SetOuterSize(kFormWidth, kFormHeight);
   form.SetDoubleBuffered(true);
 
   FMemo = form.CreateMemo(nullptr, "mmText");

@@ -65,6 +65,13 @@ void TWizardForm::FormCreate() {
   FControls.btCancelUpdateBottom->OnClick = [this] { Close(); };
   FControls.btUpdateUpdateBottom->OnClick = [this] { btUpdateUpdateBottomClick(); };
   FControls.imgOnlineAdds->OnClick = [this] { imgOnlineAddsClick(); };
+  FControls.wlOpenReleaseNotes->OnClick = [this] { wlOpenReleaseNotesClick(); };
+  // A link in focus follows on Enter and Space, as a browser's does.
+  FControls.wlOpenReleaseNotes->OnKeyPress = [this](char& AKey) {
+    if (AKey != '\r' && AKey != ' ') return;
+    AKey = 0;
+    wlOpenReleaseNotesClick();
+  };
   FForm->OnCloseQuery = [this] { return CloseQuery(); };
   FForm->OnWindowMessage = [this](std::uint32_t AMessage) { FHint->WindowMessage(AMessage); };
   // Queued: the fetches' threads start once the loop runs, after creation,
@@ -79,6 +86,9 @@ void TWizardForm::FormCreate() {
     FForm->ApplySkin(FResources("MI_SKIN"));
   } catch (const EResNotFound&) {
   }
+  // A product name such as "Smith & Sons" is shown as typed, not as an
+  // underlined "S".
+  for (ILabel* header : {FControls.lbHeader, FControls.lblHeaderProgress}) header->SetShowAccelChar(false);
   FControls.lbProcess->SetCaption("");
   FControls.lbProgressMarguee->SetCaption("");
   const TPictureRef logo = LogoPicture();
@@ -239,6 +249,12 @@ bool TWizardForm::ShowNextAd() {
 
 void TWizardForm::imgOnlineAddsClick() {
   if (!FCurrentAddUrl.empty()) FAds.OpenAd(FCurrentAddUrl);
+}
+
+void TWizardForm::wlOpenReleaseNotesClick() {
+  // Through the ads' opener, the program's one way to the browser, which
+  // hands on web addresses only.
+  FAds.OpenAd(FControls.wlOpenReleaseNotes->Url());
 }
 
 void TWizardForm::FillPromoInfo(TPromoInfo& APromoInfo) { APromoInfo.AddItems(10); }

@@ -102,6 +102,7 @@ class TWizardForm : public IConstInterface {
   void ShowNextPromo();
   // Opens the target of the ad on show; a built-in banner has none.
   void imgOnlineAddsClick();
+  void wlOpenReleaseNotesClick();
   const std::string& CurrentAddUrl() const { return FCurrentAddUrl; }
 
   // False, with a hint at the first box left unchecked, until both agreements are accepted.

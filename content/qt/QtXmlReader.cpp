@@ -16,7 +16,11 @@ std::unique_ptr<IXmlReader> TQtXmlReaderFactory::CreateReader(const std::string&
 
 bool TQtXmlReaderFactory::IsWellFormed(const std::string& ADocument) {
   QXmlStreamReader check(QByteArray::fromStdString(ADocument));
-  while (!check.atEnd()) check.readNext();
+  while (!check.atEnd()) {
+    // XmlLite refuses a document type declaration, and with it the entities it
+    // could declare; the Linux edition reads no more than the Windows one.
+    if (check.readNext() == QXmlStreamReader::DTD) return false;
+  }
   return !check.hasError();
 }
 

@@ -187,17 +187,6 @@ TEST_F(CobrandingBody, LogoSkipsEveryCharacterOutsideTheAlphabet) {
   }
 }
 
-// Wine's XmlLite knows UTF-8, UTF-16LE and US-ASCII only; Windows' own takes
-// every encoding the system has a code page for.
-bool UnderWine() {
-#ifdef _WIN32
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-#else
-  return false;
-#endif
-}
-
 // UTF-16 code units as bytes, in either order, with or without the mark.
 std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark) {
   std::string bytes;
@@ -220,33 +209,35 @@ TEST_F(CobrandingBody, EncodingComesFromTheMarkOrTheDeclaration) {
       "ber \xe4\xb8\xad\xe6\x96\x87";
   const std::string utf8Body =
       "<cobranding><company_name>" + name + "</company_name><cobrand_id>id-\xc3\xa9</cobrand_id></cobranding>";
+  const std::string latin1Body =
+      "<cobranding><company_name>Caf\xe9 \xdc"
+      "ber</company_name><cobrand_id>id-\xe9</cobrand_id></cobranding>";
+  const std::string latin1Name =
+      "Caf\xc3\xa9 \xc3\x9c"
+      "ber";
+  // The same bytes give the same block whatever the edition's XML engine
+  // takes by itself; an encoding that cannot be decoded gives none.
   const struct {
     const char* what;
     std::string body, name;
-    bool beyondWine;
   } cases[] = {
-      {"UTF-16LE with mark", Utf16Bytes(utf16, false, true), name, false},
-      {"UTF-16BE with mark", Utf16Bytes(utf16, true, true), name, true},
-      {"UTF-16LE declared only", Utf16Bytes(utf16, false, false), name, false},
-      {"UTF-8 with mark", "\xef\xbb\xbf" + utf8Body, name, false},
-      {"UTF-8 without declaration", utf8Body, name, false},
-      {"ISO-8859-1 declared",
-       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><cobranding><company_name>Caf\xe9 \xdc"
-       "ber</company_name>"
-       "<cobrand_id>id-\xe9</cobrand_id></cobranding>",
-       "Caf\xc3\xa9 \xc3\x9c"
-       "ber",
-       true},
+      {"UTF-16LE with mark", Utf16Bytes(utf16, false, true), name},
+      {"UTF-16BE with mark", Utf16Bytes(utf16, true, true), name},
+      {"UTF-16LE declared only", Utf16Bytes(utf16, false, false), name},
+      {"UTF-8 with mark", "\xef\xbb\xbf" + utf8Body, name},
+      {"UTF-8 without declaration", utf8Body, name},
+      {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1Body, latin1Name},
+      {"Windows-1252 declared", "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>" + latin1Body, latin1Name},
+      {"blanks before the document element", "\r\n \t" + utf8Body + "\r\n", name},
+      {"blanks between declaration and element", "<?xml version=\"1.0\"?>\r\n\r\n" + utf8Body, name},
+      {"an encoding we cannot decode", "<?xml version=\"1.0\" encoding=\"EBCDIC-US\"?>" + latin1Body, ""},
+      {"Latin-1 bytes without a declaration", latin1Body, ""},
   };
   for (const auto& c : cases) {
-    if (c.beyondWine && UnderWine()) {
-      std::printf("not under Wine: %s\n", c.what);
-      continue;
-    }
     TInstallerCobranding read{TInstallerCobranding::TEmpty{}};
     read.ParseCobrandingXml(c.body);
     EXPECT_EQ(read.CompanyName(), c.name) << c.what;
-    EXPECT_EQ(read.CobranderId(), "id-\xc3\xa9") << c.what;
+    EXPECT_EQ(read.CobranderId(), c.name.empty() ? "" : "id-\xc3\xa9") << c.what;
   }
 }
 

@@ -77,6 +77,24 @@ TEST_F(EventsTest, AButtonsClickComesBeforeTheMessageAfterIt) {
   EXPECT_EQ(Events, (Strings{"bt down", "bt click", "bt after 514 0"}));
 }
 
+TEST_F(EventsTest, AWebLinkTakesTheFocusItsKeysAndItsClick) {
+  IWebLink* link = Form->CreateWebLink(Page, "wlOpenReleaseNotes");
+  link->SetBounds({119, 74, 389, 23});
+  link->SetCaption("Click here to see what's new");
+  ShowActive();
+  Record(link, "wl");
+  link->OnKeyPress = [this](char& AKey) { Events.push_back("key " + std::to_string(AKey)); };
+  link->SetFocus();
+  ASSERT_TRUE(link->Focused());
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    QTest::keyPress(W(link), key);
+    QTest::keyRelease(W(link), key);
+  }
+  QTest::mouseClick(W(link), Qt::LeftButton);
+  EXPECT_EQ(Events, (Strings{"key 13", "wl after 257 13", "key 32", "wl after 257 32", "wl down", "wl click",
+                             "wl after 514 0"}));
+}
+
 TEST_F(EventsTest, ATypedCharacterCanBeSwallowedOrChangedBeforeTheCheckBoxActs) {
   ICheckBox* box = Form->CreateCheckBox(Page, "chkAgreeWithLicense");
   box->SetBounds({50, 94, 20, 20});

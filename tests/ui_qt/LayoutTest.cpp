@@ -130,6 +130,45 @@ TEST_F(LayoutTest, FirstShowCentresOnTheScreenOrOnTheMainForm) {
   EXPECT_EQ(window->pos(), QPoint(5, 5));
 }
 
+// The agreement viewer's size: the window's own, frame included, centred on
+// the main form and inside the work area wherever the main form is.
+TEST_F(LayoutTest, OuterSizeIsTheWindowsAndStaysInsideTheWorkArea) {
+  const QRect area = Window()->screen()->availableGeometry();
+  Form->SetClientSize(534, 184);
+  Form->Show();
+  Ui.SetMainForm(Form.get());
+  const struct {
+    const char* What;
+    int MainLeft, MainTop;  // from the work area's top-left; negative: from its bottom-right
+    int Width, Height;
+    int ShownWidth, ShownHeight;
+  } cases[] = {
+      {"centred", 100, 300, 500, 400, 500, 400},
+      {"main form in the bottom-right corner", -10, -10, 500, 400, 500, 400},
+      {"main form in the top-left corner", 0, 0, 500, 400, 500, 400},
+      {"taller than the work area", 100, 300, 500, area.height() + 300, 500, area.height()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QSize mainSize = Window()->frameGeometry().size();
+    Window()->move(c.MainLeft >= 0 ? area.left() + c.MainLeft : area.right() + 1 - mainSize.width() - c.MainLeft,
+                   c.MainTop >= 0 ? area.top() + c.MainTop : area.bottom() + 1 - mainSize.height() - c.MainTop);
+    std::unique_ptr<IForm> viewer = Ui.CreateForm("fmAgreement");
+    viewer->SetBorderIcons(true, false, true);
+    viewer->SetPosition(TFormPosition::poMainFormCenter);
+    viewer->SetOuterSize(c.Width, c.Height);
+    viewer->Show();
+    const QRect shown = QtWidgetOf(viewer.get())->frameGeometry();
+    EXPECT_EQ(shown.size(), QSize(c.ShownWidth, c.ShownHeight));
+    EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y();
+    if (c.MainLeft == 100 && c.ShownHeight == c.Height) {
+      const QRect main = Window()->frameGeometry();
+      EXPECT_LE(std::abs((2 * shown.x() + shown.width()) - (2 * main.x() + main.width())), 2);
+      EXPECT_LE(std::abs((2 * shown.y() + shown.height()) - (2 * main.y() + main.height())), 2);
+    }
+  }
+}
+
 TEST_F(LayoutTest, AMainFormThatGoesIsForgotten) {
   std::unique_ptr<IForm> main = Ui.CreateForm("fmMain");
   Ui.SetMainForm(main.get());

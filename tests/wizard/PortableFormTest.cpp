@@ -3,6 +3,7 @@
 // services with the signature check, and the test package as installer and
 // installed application; the agreement viewer as a real window.
 
+#include <QScreen>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -159,12 +160,21 @@ TEST_F(PortableFormTest, AgreementLinksShowTheBuiltInCopyCentredOnTheWizardUntil
            acted = true;
            QWidget* viewer = QApplication::activeModalWidget();
            EXPECT_EQ(viewer->windowTitle(), QString::fromLatin1(c.Title));
-           EXPECT_EQ(viewer->size(), QSize(800, 700));
            EXPECT_EQ(viewer->windowHandle()->transientParent(), wizard->windowHandle()) << "kept above the wizard";
-           // Doubled centres keep the comparison in whole pixels.
+           // 800 x 700 is the window's own size, frame included, and the
+           // window lies inside the work area, centred on the wizard where
+           // that leaves it inside. Doubled centres keep the comparison in
+           // whole pixels.
+           const QRect area = viewer->screen()->availableGeometry();
            const QRect main = wizard->frameGeometry(), shown = viewer->frameGeometry();
-           EXPECT_LE(std::abs((2 * shown.x() + shown.width()) - (2 * main.x() + main.width())), 2);
-           EXPECT_LE(std::abs((2 * shown.y() + shown.height()) - (2 * main.y() + main.height())), 2);
+           EXPECT_EQ(shown.size(), QSize(800, 700).boundedTo(area.size()));
+           EXPECT_TRUE(area.contains(shown));
+           const QPoint centred((2 * main.x() + main.width() - shown.width()) / 2,
+                                (2 * main.y() + main.height() - shown.height()) / 2);
+           if (area.contains(QRect(centred, shown.size()))) {
+             EXPECT_LE(std::abs(shown.x() - centred.x()), 1);
+             EXPECT_LE(std::abs(shown.y() - centred.y()), 1);
+           }
            const auto* memo = viewer->findChild<QPlainTextEdit*>();
            auto* ok = viewer->findChild<QWidget*>(QStringLiteral("btOk"));
            EXPECT_TRUE(memo && ok) << "the viewer lacks its memo or OK";

@@ -64,6 +64,28 @@ TEST_F(WizardTest, CommandLineChoosesModePagesTitleAndTexts) {
   }
 }
 
+TEST_F(WizardTest, HeadersShowAnAmpersandAsTyped) {
+  TTestForm& form = MakeForm({});
+  for (ILabel* header : {form.Controls().lbHeader, form.Controls().lblHeaderProgress}) {
+    header->SetCaption("Smith & Sons && Co Setup Wizard");
+    EXPECT_EQ(form.Text(header).toStdString(), "Smith & Sons && Co Setup Wizard");
+  }
+}
+
+TEST_F(WizardTest, TheReleaseNotesLinkOpensTheBrowserOnClickEnterAndSpace) {
+  TTestForm& form = MakeForm({"/update", "http://x/p.exe", "2.5.1", "77"});
+  QWidget* link = form.W(form.Controls().wlOpenReleaseNotes);
+  const QString url = Q(form.Controls().wlOpenReleaseNotes->Url());
+  QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(OpenedAddresses, QStringList{url});
+  link->setFocus();
+  ASSERT_TRUE(link->hasFocus());
+  QTest::keyClick(link, Qt::Key_Return);
+  QTest::keyClick(link, Qt::Key_Space);
+  QTest::keyClick(link, Qt::Key_A);
+  EXPECT_EQ(OpenedAddresses, (QStringList{url, url, url}));
+}
+
 TEST_F(WizardTest, AdFetchesStartOnceTheWindowHasBeenPaintedNotBefore) {
   const std::string zone = "/www/delivery/afr.php";
   const int running = AddsDownloader()->RunningFetches();

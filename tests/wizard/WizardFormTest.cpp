@@ -41,6 +41,9 @@ TEST_F(WizardForm, CreationShowsTheModesStartPagesTitleAndCaptions) {
     for (IImage* logo : {C().iMainLogo, C().iLogoProgress, C().Image2}) EXPECT_EQ(logo->Picture(), form.Logo);
     EXPECT_EQ(C().lbProcess->Caption(), "");
     EXPECT_EQ(C().lbProgressMarguee->Caption(), "");
+    // The headers show "&" as typed.
+    EXPECT_FALSE(TRecordingForm::RecordOf(C().lbHeader).ShowAccelChar);
+    EXPECT_FALSE(TRecordingForm::RecordOf(C().lblHeaderProgress).ShowAccelChar);
     // The window is as high as its two active pages.
     EXPECT_EQ(Window().ClientHeight(), C().pcTop->Bounds().Height + C().pcBottom->Bounds().Height);
     EXPECT_FALSE(form.PromoTimer().Enabled());
@@ -248,6 +251,25 @@ TEST_F(WizardForm, AdsTakeTheTopPageInTurnUntilOneFailsThenBannersFollow) {
     EXPECT_TRUE(Ads.Ads.empty()) << f.Name << ": one bad ad ends the ads";
     EXPECT_EQ(C().pcTop->ActivePage(), C().tsPromo) << f.Name;
     EXPECT_GT(PromoWidth(), 100) << f.Name;
+  }
+}
+
+TEST_F(WizardForm, TheReleaseNotesLinkOpensOnClickEnterAndSpace) {
+  Make(kUpdate);
+  const std::string url = "https://www.example.test/tw_redirector.php?product_code=TW&action=get_last_news";
+  C().wlOpenReleaseNotes->OnClick();
+  EXPECT_EQ(Ads.Opened, std::vector<std::string>{url});
+  const struct {
+    char Key;
+    bool Opens;
+  } keys[] = {{'\r', true}, {' ', true}, {'a', false}, {'\t', false}};
+  for (const auto& k : keys) {
+    Ads.Opened.clear();
+    char key = k.Key;
+    C().wlOpenReleaseNotes->OnKeyPress(key);
+    EXPECT_EQ(Ads.Opened, k.Opens ? std::vector<std::string>{url} : std::vector<std::string>{}) << int{k.Key};
+    // A key that followed the link types nothing more.
+    EXPECT_EQ(key, k.Opens ? 0 : k.Key) << int{k.Key};
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
 
 #include "platform/Exception.h"
 #include "ui/EventHandler.h"
@@ -52,6 +53,22 @@ void TQtForm::SetClientSize(int AWidth, int AHeight) {
   TQtAlignLayout::RealignChildrenOf(FWindow.get());
 }
 
+void TQtForm::SetOuterSize(int AWidth, int AHeight) {
+  FOuterSize = QSize(AWidth, AHeight);
+  ApplyOuterSize();
+}
+
+void TQtForm::ApplyOuterSize() {
+  if (FOuterSize.isEmpty()) return;
+  // Before the first show there is no frame, and the client area stands for
+  // the window until then.
+  const QSize frame = FWindow->frameGeometry().size() - FWindow->size();
+  QSize outer = FOuterSize;
+  if (const QScreen* screen = FWindow->screen()) outer = outer.boundedTo(screen->availableGeometry().size());
+  const QSize client = outer - frame;
+  SetClientSize(client.width(), client.height());
+}
+
 void TQtForm::SetResizable(bool AResizable) {
   FResizable = AResizable;
   if (AResizable) {
@@ -99,8 +116,17 @@ bool TQtForm::PlaceOnFirstShow() {
 }
 
 void TQtForm::Show() {
+  const bool firstShow = !FShownOnce;
   const bool onScreenCentre = PlaceOnFirstShow();
   FWindow->show();
+  // Shown, the window has its frame, which the outer size includes.
+  if (firstShow && !FOuterSize.isEmpty()) {
+    ApplyOuterSize();
+    if (!onScreenCentre && FPosition == TFormPosition::poMainFormCenter) {
+      FShownOnce = false;
+      PlaceOnFirstShow();
+    }
+  }
   // Shown, the window has its frame, which belongs in the centre too.
   if (onScreenCentre) CentreOnScreen(*FWindow);
   FWindow->raise();

@@ -28,6 +28,7 @@ class TQtForm : public TQtControl<IForm> {
   int ClientWidth() const override;
   int ClientHeight() const override;
   void SetClientSize(int AWidth, int AHeight) override;
+  void SetOuterSize(int AWidth, int AHeight) override;
   void SetResizable(bool AResizable) override;
   void SetBorderIcons(bool ASystemMenu, bool AMinimize, bool AMaximize) override;
   void SetPosition(TFormPosition APosition) override { FPosition = APosition; }
@@ -82,6 +83,10 @@ class TQtForm : public TQtControl<IForm> {
   std::unique_ptr<TFormWindow> FWindow;
   std::unique_ptr<TQtBalloonHint> FHint;
   TFormPosition FPosition = TFormPosition::poDesigned;
+  // The size SetOuterSize asked for, frame included; empty when none.
+  QSize FOuterSize;
+  // Sizes the client area so that the frame it has now fits FOuterSize.
+  void ApplyOuterSize();
   bool FShownOnce = false;
   bool FResizable = true;
   TModalResult FModalResult = TModalResult::mrNone;

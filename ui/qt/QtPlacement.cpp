@@ -23,8 +23,12 @@ void CentreOnWindow(QWidget& AWindow, QWidget& AMain) {
   topLeft -= frameOffset;
   if (const QScreen* screen = AMain.screen()) {
     const QRect area = screen->availableGeometry();
-    topLeft.setX(std::max(topLeft.x(), area.left()));
-    topLeft.setY(std::max(topLeft.y(), area.top()));
+    // Inside the work area, so that no panel covers its buttons; one larger
+    // than the area keeps its caption on the screen.
+    const QSize frame = AWindow.isVisible() ? AWindow.frameGeometry().size()
+                                            : AWindow.size() + (AMain.frameGeometry().size() - AMain.size());
+    topLeft.setX(std::max(std::min(topLeft.x(), area.right() + 1 - frame.width()), area.left()));
+    topLeft.setY(std::max(std::min(topLeft.y(), area.bottom() + 1 - frame.height()), area.top()));
   }
   AWindow.move(topLeft);
   AWindow.winId();

@@ -94,6 +94,14 @@ int TWinForm::ClientHeight() const { return DesignSize(FCore.Handle()).Height; }
 
 void TWinForm::SetClientSize(int AWidth, int AHeight) { ApplyClientSize(AWidth, AHeight); }
 
+void TWinForm::SetOuterSize(int AWidth, int AHeight) {
+  HWND window = FCore.Handle();
+  const int dpi = FCore.Dpi();
+  SIZE size{ToDevice(AWidth, dpi), ToDevice(AHeight, dpi)};
+  FitIntoWorkArea(window, size);
+  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TWinForm::ApplyClientSize(int AWidth, int AHeight) {
   HWND window = FCore.Handle();
   const int dpi = FCore.Dpi();
@@ -252,6 +260,9 @@ void TWinForm::DpiChanged(const RECT& ASuggested) {
                ASuggested.bottom - ASuggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   FCore.ApplyFont();
   for (IWinControl* control : FWinControls) control->Core().DpiChanged();
+  // The system's rectangle keeps the window's place on the new monitor, not
+  // its buttons off that monitor's taskbar.
+  KeepInsideWorkArea(FCore.Handle());
 }
 
 TWinPlace TWinForm::PlaceOn(IControl* AParent) {

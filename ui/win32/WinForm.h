@@ -33,6 +33,7 @@ class TWinForm : public TWinControl<IForm> {
   int ClientWidth() const override;
   int ClientHeight() const override;
   void SetClientSize(int AWidth, int AHeight) override;
+  void SetOuterSize(int AWidth, int AHeight) override;
   void SetResizable(bool AResizable) override;
   void SetBorderIcons(bool ASystemMenu, bool AMinimize, bool AMaximize) override;
   void SetPosition(TFormPosition APosition) override { FPosition = APosition; }

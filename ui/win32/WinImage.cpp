@@ -5,7 +5,9 @@
 #include "ui/win32/WinContainer.h"
 #include "ui/win32/WinForm.h"
 #include "ui/win32/WinPaint.h"
+#include "ui/win32/WinDpi.h"
 #include "ui/win32/WinPicture.h"
+#include "ui/win32/WinPictureScale.h"
 
 TWinImage::TWinImage(TWinPlace APlace, const std::string& AName) : TWinControl(APlace) {
   Make(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, AName, false);
@@ -15,6 +17,8 @@ void TWinImage::SetPicture(TPictureRef APicture) {
   if (APicture && !dynamic_cast<const TWinPicture*>(APicture.get()))
     throw std::invalid_argument("The picture was not decoded by this user interface");
   FPicture = std::move(APicture);
+  FScaled.reset();
+  FScaledFrom = nullptr;
   InvalidateRect(Window(), nullptr, FALSE);
 }
 
@@ -46,19 +50,30 @@ bool TWinImage::DrawItem(const DRAWITEMSTRUCT& AItem) {
   const auto* picture = dynamic_cast<const TWinPicture*>(FPicture.get());
   if (!picture) return true;
   const int width = area.right - area.left, height = area.bottom - area.top;
-  RECT target{area.left, area.top, area.left + picture->Width(), area.top + picture->Height()};
-  if (FStretch) {
-    target = area;
-  } else if (FCenter) {
-    OffsetRect(&target, (width - picture->Width()) / 2, (height - picture->Height()) / 2);
+  // A picture's pixels are design pixels, as the control's bounds are: at
+  // 150 % it grows by half, as the control around it did.
+  const int dpi = FCore.Dpi();
+  const int shownWidth = FStretch ? width : ToDevice(picture->Width(), dpi);
+  const int shownHeight = FStretch ? height : ToDevice(picture->Height(), dpi);
+  RECT target{area.left, area.top, area.left + shownWidth, area.top + shownHeight};
+  if (FCenter && !FStretch) OffsetRect(&target, (width - shownWidth) / 2, (height - shownHeight) / 2);
+  HBITMAP bitmap = picture->Bitmap();
+  int bitmapWidth = picture->Width(), bitmapHeight = picture->Height();
+  if (shownWidth != bitmapWidth || shownHeight != bitmapHeight) {
+    if (FScaledFrom != picture || FScaledWidth != shownWidth || FScaledHeight != shownHeight) {
+      FScaled = ScaledBitmap(*picture, shownWidth, shownHeight);
+      FScaledFrom = picture;
+      FScaledWidth = shownWidth;
+      FScaledHeight = shownHeight;
+    }
+    // Without memory for a smooth copy, the picture is stretched as it is.
+    if (FScaled) bitmap = FScaled.get(), bitmapWidth = shownWidth, bitmapHeight = shownHeight;
   }
   HDC source = CreateCompatibleDC(dc);
   if (!source) return true;
-  const HGDIOBJ previous = SelectObject(source, picture->Bitmap());
-  SetStretchBltMode(dc, HALFTONE);
+  const HGDIOBJ previous = SelectObject(source, bitmap);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source, 0, 0,
-             picture->Width(), picture->Height(), blend);
+  AlphaBlend(dc, target.left, target.top, shownWidth, shownHeight, source, 0, 0, bitmapWidth, bitmapHeight, blend);
   SelectObject(source, previous);
   DeleteDC(source);
   return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/win32/WinControl.h"
+#include "ui/win32/WinGdi.h"
 
 class TWinImage : public TWinControl<IImage> {
  public:
@@ -22,6 +23,12 @@ class TWinImage : public TWinControl<IImage> {
 
  private:
   TPictureRef FPicture;
+  // The picture at the size last drawn, when that is not its own; remade
+  // when the picture, the DPI or a stretched control's size changes.
+  TGdi<HBITMAP> FScaled;
+  const TPicture* FScaledFrom = nullptr;
+  int FScaledWidth = 0;
+  int FScaledHeight = 0;
   bool FCenter = false;
   bool FStretch = false;
   bool FTransparent = false;

@@ -39,9 +39,11 @@ class TWinLabelBase : public TWinControl<TInterface> {
   void Restyle() override { Update(); }
 
  protected:
-  TWinLabelBase(TWinPlace APlace, const std::string& AName) : TWinControl<TInterface>(APlace) {
+  // ATakesFocus: a tab stop that takes the keys, as a link does.
+  TWinLabelBase(TWinPlace APlace, const std::string& AName, bool ATakesFocus = false)
+      : TWinControl<TInterface>(APlace) {
     // SS_NOTIFY: a static control otherwise lets the mouse through to its parent.
-    this->Make(L"STATIC", SS_NOTIFY | SS_LEFTNOWORDWRAP, 0, AName, false);
+    this->Make(L"STATIC", SS_NOTIFY | SS_LEFTNOWORDWRAP | (ATakesFocus ? WS_TABSTOP : 0), 0, AName, ATakesFocus);
   }
 
  private:

@@ -6,4 +6,9 @@
 #include <windows.h>
 
 void CentreOnScreen(HWND AWindow);
+// Moved inside the work area of AMain's monitor where it would reach past it.
 void CentreOnWindow(HWND AWindow, HWND AMain);
+// Moved, and shrunk where larger, into the work area of its monitor.
+void KeepInsideWorkArea(HWND AWindow);
+// ASize, in device pixels, shrunk to the work area of AWindow's monitor.
+void FitIntoWorkArea(HWND AWindow, SIZE& ASize);

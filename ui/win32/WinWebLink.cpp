@@ -1,6 +1,7 @@
 #include "ui/win32/WinWebLink.h"
 
-TWinWebLink::TWinWebLink(TWinPlace APlace, const std::string& AName) : TWinLabelBase(APlace, AName) {
+// A link is reached with Tab, as in a browser, so that Enter and Space can follow it.
+TWinWebLink::TWinWebLink(TWinPlace APlace, const std::string& AName) : TWinLabelBase(APlace, AName, true) {
   SetCursor(TCursorKind::crHandPoint);
   SetFont(Font());
 }

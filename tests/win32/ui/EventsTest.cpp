@@ -78,6 +78,26 @@ TEST_F(EventsTest, AButtonsClickComesBeforeTheMessageAfterIt) {
   }
 }
 
+TEST_F(EventsTest, AWebLinkTakesTheFocusItsKeysAndItsClick) {
+  IWebLink* link = Form->CreateWebLink(Page, "wlOpenReleaseNotes");
+  link->SetBounds({119, 74, 389, 23});
+  link->SetCaption("Click here to see what's new");
+  ShowActive();
+  Record(link, "wl");
+  link->OnKeyPress = [this](char& AKey) { Events.push_back("key " + std::to_string(AKey)); };
+  EXPECT_NE(StyleOf(H(link)) & WS_TABSTOP, 0);
+  link->SetFocus();
+  ASSERT_TRUE(link->Focused());
+  for (const UINT key : {UINT{VK_RETURN}, UINT{VK_SPACE}}) {
+    PressKey(key);
+    ReleaseKey(key);
+  }
+  PressMouse(H(link), 10, 10);
+  ReleaseMouse(H(link), 10, 10);
+  EXPECT_EQ(Events, (Strings{"key 13", "wl after 257 13", "key 32", "wl after 257 32", "wl down", "wl click",
+                             "wl after 514 0"}));
+}
+
 TEST_F(EventsTest, ATypedCharacterCanBeSwallowedOrChangedBeforeTheCheckBoxActs) {
   for (const bool skinned : {false, true}) {
     SCOPED_TRACE(skinned ? "owner-drawn" : "native");

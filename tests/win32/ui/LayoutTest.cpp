@@ -160,6 +160,57 @@ TEST_F(LayoutTest, FirstShowCentresOnTheScreenOrOnTheMainForm) {
   EXPECT_GE(WindowRect(H(large.get())).top, monitor.rcWork.top);
 }
 
+// The agreement viewer's size: the window's own, read back from the system,
+// centred on the main form and inside the work area wherever the main form is.
+TEST_F(LayoutTest, OuterSizeIsTheWindowsAndStaysInsideTheWorkArea) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT area = monitor.rcWork;
+  const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+  Form->SetClientSize(534, 184);
+  Form->Show();
+  Ui.SetMainForm(Form.get());
+  const struct {
+    const char* What;
+    int MainLeft, MainTop;  // from the work area's top-left; negative: from its bottom-right
+    int Width, Height;
+    int ShownWidth, ShownHeight;
+  } cases[] = {
+      {"centred", 100, 300, 500, 400, 500, 400},
+      {"main form in the bottom-right corner", -10, -10, 500, 400, 500, 400},
+      {"main form in the top-left corner", 0, 0, 500, 400, 500, 400},
+      {"taller than the work area", 100, 300, 500, areaHeight + 300, 500, areaHeight},
+      {"wider than the work area", 100, 300, areaWidth + 300, 400, areaWidth, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const RECT before = WindowRect(Window());
+    const int mainWidth = before.right - before.left, mainHeight = before.bottom - before.top;
+    const int left = c.MainLeft >= 0 ? area.left + c.MainLeft : area.right - mainWidth - c.MainLeft;
+    const int top = c.MainTop >= 0 ? area.top + c.MainTop : area.bottom - mainHeight - c.MainTop;
+    SetWindowPos(Window(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    std::unique_ptr<IForm> viewer = Ui.CreateForm("fmAgreement");
+    viewer->SetBorderIcons(true, false, true);
+    viewer->SetPosition(TFormPosition::poMainFormCenter);
+    viewer->SetOuterSize(c.Width, c.Height);
+    viewer->Show();
+    const RECT shown = WindowRect(H(viewer.get()));
+    EXPECT_EQ(shown.right - shown.left, c.ShownWidth);
+    EXPECT_EQ(shown.bottom - shown.top, c.ShownHeight);
+    EXPECT_GE(shown.left, area.left);
+    EXPECT_GE(shown.top, area.top);
+    EXPECT_LE(shown.right, area.right);
+    EXPECT_LE(shown.bottom, area.bottom);
+    if (c.MainLeft == 100) {
+      // Where it fits, its centre is the main form's.
+      const RECT main = WindowRect(Window());
+      if (c.ShownWidth == c.Width) EXPECT_LE(std::abs((shown.left + shown.right) - (main.left + main.right)), 1);
+      if (c.ShownHeight == c.Height) EXPECT_LE(std::abs((shown.top + shown.bottom) - (main.top + main.bottom)), 1);
+    }
+  }
+}
+
 TEST_F(LayoutTest, AMainFormThatGoesIsForgotten) {
   std::unique_ptr<IForm> main = Ui.CreateForm("fmMain");
   Ui.SetMainForm(main.get());

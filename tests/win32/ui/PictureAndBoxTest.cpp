@@ -8,6 +8,7 @@
 #include "ui/win32/WicPictureDecoder.h"
 #include "platform/Exception.h"
 #include "ui/win32/WinPicture.h"
+#include "ui/win32/WinPictureScale.h"
 
 namespace {
 
@@ -49,6 +50,36 @@ TEST(WicPictureDecoder, DecodesPngAndRaisesForAnythingElse) {
     }
   }
   EXPECT_EQ(decoder.DecodePng(png)->Width(), 106);
+}
+
+// The smooth filter that sizes pictures to the monitor's DPI.
+TEST(PictureScale, EnlargingBlendsNeighboursAndReducingWeighsThem) {
+  using Pixels = std::vector<std::uint32_t>;
+  const std::uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu, clear = 0;
+  const auto grey = [](std::uint32_t AValue) { return 0xFF000000u | AValue * 0x010101u; };
+  const struct {
+    const char* What;
+    Pixels Source;
+    int Width, Height, NewWidth, NewHeight;
+    Pixels Expected;
+  } cases[] = {
+      {"same size", {black, white}, 2, 1, 2, 1, {black, white}},
+      {"one pixel to nine", {grey(77)}, 1, 1, 3, 3, Pixels(9, grey(77))},
+      {"two to four: the inner two blend", {black, white}, 2, 1, 4, 1, {black, grey(64), grey(191), white}},
+      // Each target pixel weighs the pair it covers at 3/4 and the next pixel out at 1/4.
+      {"four to two: a tent twice as wide", {black, white, white, white}, 4, 1, 2, 1, {grey(146), white}},
+      {"columns as rows", {black, white}, 1, 2, 1, 4, {black, grey(64), grey(191), white}},
+      {"premultiplied alpha blends as colour does", {clear, white}, 2, 1, 4, 1, {clear, 0x40404040u, 0xBFBFBFBFu, white}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScalePixels(c.Source, c.Width, c.Height, c.NewWidth, c.NewHeight), c.Expected) << c.What;
+  }
+  // A 106-pixel logo at 150 % and 200 %: every pixel of a one-colour picture stays that colour.
+  for (const int size : {159, 212}) {
+    EXPECT_EQ(ScalePixels(Pixels(106 * 106, grey(200)), 106, 106, size, size),
+              Pixels(static_cast<std::size_t>(size) * size, grey(200)))
+        << size;
+  }
 }
 
 TEST(WicPictureDecoder, GivesTopDownPremultipliedPixelsOnAnyThread) {

@@ -1,0 +1,138 @@
+// The form at the DPI the system runs at: CTest runs these cases at 96 dpi in
+// the headless prefix and again at 144 and 192 dpi in prefixes of their own
+// (run_at_dpi.sh sets LogPixels there, as Wine takes it). Whatever the DPI,
+// the form looks like the 96-dpi form enlarged, and stays on the screen.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "WinTestSupport.h"
+#include "ui/win32/WicPictureDecoder.h"
+#include "ui/win32/WinControlName.h"
+#include "ui/win32/WinDpi.h"
+
+namespace {
+
+using DpiTest = FormTest;
+
+RECT RectOf(HWND AWindow) {
+  RECT rect;
+  GetWindowRect(AWindow, &rect);
+  return rect;
+}
+
+bool Inside(const RECT& AInner, const RECT& AOuter) {
+  return AInner.left >= AOuter.left && AInner.top >= AOuter.top && AInner.right <= AOuter.right &&
+         AInner.bottom <= AOuter.bottom;
+}
+
+TEST_F(DpiTest, ControlsFontsAndPicturesScaleAndEverythingStaysOnScreen) {
+  // The DPI the run was started for; without one, whatever the prefix says.
+  const char* asked = std::getenv("TW_EXPECT_DPI");
+  const int dpi = DpiOf(Window());
+  if (asked) ASSERT_EQ(dpi, std::atoi(asked)) << "the prefix's LogPixels did not reach the program";
+
+  Form->SetResizable(false);
+  Form->SetClientSize(534, 352);
+  Form->SetPosition(TFormPosition::poScreenCenter);
+  IImage* logo = Form->CreateImage(nullptr, "iMainLogo");
+  logo->SetBounds({50, 15, 106, 106});
+  logo->SetCenter(true);
+  TWicPictureDecoder decoder;
+  logo->SetPicture(decoder.DecodePng(SolidPng(40, 40, RGB(200, 0, 0))));
+  ILabel* header = Form->CreateLabel(nullptr, "lbHeader");
+  header->SetAutoSize(false);
+  header->SetBounds({172, 15, 273, 23});
+  header->SetFont({"Tahoma", 23, true, false});
+  header->SetCaption("Tillwright Setup Wizard");
+  IButton* button = Form->CreateButton(nullptr, "btDownload");
+  button->SetBounds({157, 306, 226, 28});
+  button->SetCaption("Proceed to Installation");
+  ShowActive();
+
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT area = monitor.rcWork, window = RectOf(Window());
+  // Wine's headless screen is 1024 x 768: at 200 % the form is wider than it,
+  // which Windows avoids by offering no such scale on so small a screen.
+  // Then the window keeps its caption on the screen and the system shortens it.
+  RECT wanted{0, 0, ToDevice(534, dpi), ToDevice(352, dpi)};
+  AdjustWindowRectForDpi(wanted, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE)),
+                         static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_EXSTYLE)), dpi);
+  const bool fits = wanted.right - wanted.left <= area.right - area.left &&
+                    wanted.bottom - wanted.top <= area.bottom - area.top;
+  std::printf("%d dpi, work area %ld x %ld, window %ld x %ld%s\n", dpi, area.right - area.left,
+              area.bottom - area.top, wanted.right - wanted.left, wanted.bottom - wanted.top,
+              fits ? "" : ": larger than the screen");
+  if (fits) {
+    EXPECT_TRUE(Inside(window, area));
+  } else {
+    EXPECT_GE(window.left, area.left);
+    EXPECT_GE(window.top, area.top);
+  }
+  RECT client;
+  GetClientRect(Window(), &client);
+  if (wanted.right - wanted.left <= area.right - area.left) EXPECT_EQ(client.right, ToDevice(534, dpi));
+  if (wanted.bottom - wanted.top <= area.bottom - area.top) EXPECT_EQ(client.bottom, ToDevice(352, dpi));
+  // Every control in the client area, the window in its monitor's work area.
+  POINT origin{0, 0};
+  ClientToScreen(Window(), &origin);
+  const RECT clientOnScreen{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  for (IControl* control : std::initializer_list<IControl*>{logo, header, button}) {
+    if (fits) EXPECT_TRUE(Inside(RectOf(H(control)), clientOnScreen)) << ControlNameOf(H(control));
+    const RECT shown = RectOf(H(control));
+    EXPECT_EQ(shown.right - shown.left, ToDevice(control->Bounds().Width, dpi)) << ControlNameOf(H(control));
+  }
+
+  // The 40-pixel picture covers 40 design pixels, centred in the image.
+  const TSnapshot image(H(logo));
+  const int side = ToDevice(40, dpi), from = (ToDevice(106, dpi) - side) / 2;
+  EXPECT_EQ(image.CountInRow(from + side / 2, RGB(200, 0, 0)), side);
+  EXPECT_EQ(image.At(from, from), RGB(200, 0, 0));
+  EXPECT_NE(image.At(from - 1, from - 1), RGB(200, 0, 0));
+  EXPECT_EQ(image.At(from + side - 1, from + side - 1), RGB(200, 0, 0));
+  EXPECT_NE(image.At(from + side, from + side), RGB(200, 0, 0));
+
+  // The header's font is 23 design pixels high.
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(H(header), WM_GETFONT, 0, 0)), sizeof(font), &font);
+  EXPECT_EQ(std::abs(font.lfHeight), ToDevice(23, dpi));
+}
+
+// Moved to a monitor of another DPI, the window takes the system's rectangle
+// and stays inside the work area. Wine sends no WM_DPICHANGED: the test sends
+// the one Windows would.
+TEST_F(DpiTest, AChangeOfMonitorKeepsTheWindowInsideTheWorkArea) {
+  Form->SetClientSize(534, 352);
+  ShowActive();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT area = monitor.rcWork;
+  const int dpi = DpiOf(Window());
+  const struct {
+    const char* What;
+    RECT Suggested;
+  } cases[] = {
+      {"inside", {area.left + 10, area.top + 10, area.left + 410, area.top + 310}},
+      {"past the bottom-right", {area.right - 200, area.bottom - 100, area.right + 200, area.bottom + 200}},
+      {"larger than the area", {area.left - 50, area.top, area.right + 50, area.bottom + 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    RECT suggested = c.Suggested;
+    SendMessageW(Window(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const RECT shown = RectOf(Window());
+    EXPECT_TRUE(Inside(shown, area));
+    const bool fitted = Inside(c.Suggested, area);
+    if (fitted) {
+      EXPECT_EQ(shown.left, c.Suggested.left);
+      EXPECT_EQ(shown.top, c.Suggested.top);
+    }
+    EXPECT_EQ(shown.right - shown.left, std::min(c.Suggested.right - c.Suggested.left, area.right - area.left));
+    EXPECT_EQ(shown.bottom - shown.top, std::min(c.Suggested.bottom - c.Suggested.top, area.bottom - area.top));
+  }
+}
+
+}  // namespace
