@@ -322,6 +322,87 @@ TEST(WinInetTransport, ACloseFromAnotherThreadEndsARunWaitingForTheRestOfTheBody
   EXPECT_FALSE(serverGaveUp) << "the read waited for the server instead of ending at the close";
 }
 
+// Eleven requests at once (the ad fetches and the download), each closed from
+// another thread at a moment of its own, over and over: every run ends, with
+// its own bytes or a failure with a text. A call that started on a closed
+// handle could meet the handle value WinInet gave to another run, and read
+// that run's body.
+TEST(WinInetTransport, ManyRunsClosedAtOnceEachEndWithTheirOwnBytesOrAFailure) {
+  constexpr int kRuns = 11, kRounds = 15;
+  constexpr std::size_t kSize = 256 * 1024;
+  LoopbackServer server;
+  server.Routes().Get(R"(/body/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::string(kSize, static_cast<char>('a' + std::stoi(req.matches[1]))), "text/plain");
+  });
+  server.Start();
+
+  TWinInetTransport transport;
+  std::atomic<int> ended{0}, failedWithoutText{0}, foreignBytes{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        const auto run = transport.NewRun();
+        // Closed at once, during the send, or in the body, by turns.
+        std::thread closer([&run, i, round] {
+          std::this_thread::sleep_for(std::chrono::milliseconds((i * 7 + round * 3) % 12));
+          run->Close();
+        });
+        try {
+          run->Open(Target(server.Port(), "/body/" + std::to_string(i)), {});
+          run->Send({});
+          char buffer[16384];
+          while (const std::size_t read = run->Read(buffer, sizeof buffer))
+            if (std::string(buffer, read).find_first_not_of(static_cast<char>('a' + i)) != std::string::npos)
+              ++foreignBytes;
+        } catch (const EWinInetException& e) {
+          if (e.Message().empty()) ++failedWithoutText;
+        }
+        closer.join();
+        ++ended;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(ended.load(), kRuns * kRounds);
+  EXPECT_EQ(failedWithoutText.load(), 0);
+  EXPECT_EQ(foreignBytes.load(), 0);
+}
+
+// Requests that meet a 401 together ask one after the other, never two
+// prompts at once.
+TEST(WinInetTransport, LoginPromptsOfConcurrentRunsComeOneAtATime) {
+  LoopbackServer server;
+  server.Routes().Get("/private", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
+    res.set_content("no", "text/plain");
+  });
+  server.Start();
+  std::atomic<int> open{0}, most{0}, asked{0};
+  TWinInetTransport transport([&](int, std::string&, std::string&) {
+    const int now = ++open;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++asked;
+    --open;
+    return false;
+  });
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 3; ++i) {
+    runs.emplace_back([&] {
+      const auto run = transport.NewRun();
+      run->Open(Target(server.Port(), "/private"), {});
+      run->Send({});
+      run->AskCredentials(run->StatusCode());
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(asked.load(), 3);
+  EXPECT_EQ(most.load(), 1);
+}
+
 TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {
   // WinInet keeps a login per server for the process: each case has its own.
   LoopbackServer server, other;

@@ -17,6 +17,7 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 #include "transfer/ReadAhead.h"
+#include "transfer/uPromptTurn.h"
 #include "transfer/uWinInetUtils.h"
 
 namespace {
@@ -217,6 +218,8 @@ class TWinInetRun : public IHttpRun {
   }
 
   bool AskCredentials(int AStatus) override {
+    const TPromptTurn turn([this] { return FClosed.load(); });
+    if (!turn.Held()) FailWith(ERROR_INTERNET_OPERATION_CANCELLED);
     if (FAsker) {
       std::string user, password;
       if (!FAsker(AStatus, user, password)) return false;

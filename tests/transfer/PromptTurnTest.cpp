@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "transfer/uPromptTurn.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PromptTurn, OnePromptAtATimeAndAClosedRequestStopsWaiting) {
+  std::atomic<int> open{0}, most{0}, shown{0};
+  std::vector<std::thread> askers;
+  for (int i = 0; i < 6; ++i) {
+    askers.emplace_back([&] {
+      const TPromptTurn turn({});
+      if (!turn.Held()) return;
+      const int now = ++open;
+      for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      std::this_thread::sleep_for(5ms);
+      ++shown;
+      --open;
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(shown.load(), 6) << "every asker gets its turn";
+  EXPECT_EQ(most.load(), 1) << "two prompts were open at once";
+
+  // While one prompt is open, a request closed in the wait gives up on its own.
+  std::atomic<bool> closed{false}, waited{false}, held{true};
+  const TPromptTurn first({});
+  ASSERT_TRUE(first.Held());
+  std::thread waiter([&] {
+    const TPromptTurn second([&] { return closed.load(); });
+    held = second.Held();
+    waited = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(waited.load()) << "the second prompt did not wait for the first";
+  closed = true;
+  waiter.join();
+  EXPECT_FALSE(held.load());
+}
+
+}  // namespace
