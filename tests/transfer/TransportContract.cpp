@@ -72,6 +72,23 @@ std::vector<TContractCase> ContractCases() {
        "",
        {kTimeout},
        ""},
+      // "ann:pw" in Base64.
+      {"401, a wrong login, then the right one",
+       {Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"till\"\r\nConnection: close\r\n" + Length(2)), "no",
+        TEnd::Close, false, std::chrono::milliseconds(0), "Authorization: Basic YW5uOnB3",
+        Head("200 OK", Length(7)), "welcome"},
+       0,
+       "welcome",
+       {},
+       "",
+       {"ann:wrong", "ann:pw"}},
+      {"401 declined",
+       {Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"till\"\r\nConnection: close\r\n" + Length(2)), "no"},
+       0,
+       "",
+       {0},
+       "Unauthorized",
+       {""}},
       {"slow steady drip within the time-out",
        {Head("200 OK", Length(6)), "drips!", TEnd::Close, false, std::chrono::milliseconds(kReceiveMs / 3)},
        0,
@@ -104,7 +121,15 @@ TEST_P(TransportContract, EndsAsDesigned) {
   request.Timeouts.ConnectMilliseconds = 5000;
   request.Timeouts.ReceiveMilliseconds = kReceiveMs;
 
-  const std::unique_ptr<IHttpRun> run = ContractTransport().NewRun();
+  std::size_t asked = 0;
+  IHttpTransport& transport = ContractTransport([&](int, std::string& AUser, std::string& APassword) {
+    if (asked >= c.Logins.size() || c.Logins[asked].empty()) return ++asked, false;
+    const std::string& login = c.Logins[asked++];
+    AUser = login.substr(0, login.find(':'));
+    APassword = login.substr(login.find(':') + 1);
+    return true;
+  });
+  const std::unique_ptr<IHttpRun> run = transport.NewRun();
   const std::atomic<bool> cancelled{false};
   TRunCounters counters;
   std::string body;
@@ -123,6 +148,7 @@ TEST_P(TransportContract, EndsAsDesigned) {
     ASSERT_FALSE(failed) << code << " " << text;
     EXPECT_TRUE(body == c.Body) << body.size() << " bytes";
     if (redirect) EXPECT_EQ(target->Accepted(), 1) << "the redirect was not followed";
+    EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
     return;
   }
   ASSERT_TRUE(failed) << "taken for a success with " << body.size() << " bytes";
@@ -132,8 +158,9 @@ TEST_P(TransportContract, EndsAsDesigned) {
   if (code == 0) {
     EXPECT_EQ(text, c.StatusText);
   } else {
-    EXPECT_EQ(text, ContractTransport().ErrorText(code));
+    EXPECT_EQ(text, transport.ErrorText(code));
     EXPECT_EQ(LastWinInetErrorCode(), code) << "the request classifies by it";
   }
   EXPECT_TRUE(body.empty());
+  EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
 }

@@ -2,6 +2,8 @@
 // cross-built and run under Wine.
 #include <windows.h>
 
+#include <memory>
+
 #include "transfer/TransportContract.h"
 #include "transfer/wininet/WinInetTransport.h"
 
@@ -11,9 +13,11 @@ bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_g
 
 }  // namespace
 
-IHttpTransport& ContractTransport() {
-  static TWinInetTransport transport;
-  return transport;
+IHttpTransport& ContractTransport(TContractPrompt APrompt) {
+  // A transport per case: its asker is fixed when it is made.
+  static std::unique_ptr<TWinInetTransport> transport;
+  transport = std::make_unique<TWinInetTransport>(std::move(APrompt));
+  return *transport;
 }
 
 std::string ContractException(const std::string& ACaseName) {
