@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "transfer/uRequestRun.h"
 #include "transfer/uWinInetUtils.h"
@@ -163,4 +165,47 @@ TEST_P(TransportContract, EndsAsDesigned) {
   }
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
+}
+
+// A close from another thread (the user's cancel, the window's end) ends the
+// run in each phase where a server can hold it, long before any time-out.
+TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
+  const struct {
+    const char* Name;
+    FaultReply Reply;
+  } phases[] = {
+      {"waiting for the head", {"", "", TEnd::Hold, true}},
+      {"waiting for the rest of the body", {Head("200 OK", Length(100000)), std::string(1000, 'b'), TEnd::Hold}},
+  };
+  for (const auto& phase : phases) {
+    SCOPED_TRACE(phase.Name);
+    FaultReplyServer server(phase.Reply);
+    TRunRequest request;
+    request.Url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/package";
+    // Far beyond the test: only the close can end the run.
+    request.Timeouts.ConnectMilliseconds = request.Timeouts.ReceiveMilliseconds = 600000;
+    const std::unique_ptr<IHttpRun> run = ContractTransport({}).NewRun();
+    std::atomic<bool> cancelled{false};
+    std::thread closer([&] {
+      while (server.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Time for the head and the first bytes to arrive, where they come.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      cancelled = true;
+      run->Close();
+    });
+    TRunCounters counters;
+    std::string body;
+    bool failed = false;
+    std::int32_t code = -1;
+    try {
+      PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
+    } catch (const EWinInetException& e) {
+      failed = true;
+      code = e.ErrorCode();
+      EXPECT_FALSE(e.Message().empty());
+    }
+    closer.join();
+    EXPECT_TRUE(failed);
+    EXPECT_NE(code, kTimeout) << "the run ended by its time-out, not by the close";
+  }
 }
