@@ -9,7 +9,8 @@
 class TPromptTurn {
  public:
   // Waits until no other prompt is open, or until AGiveUp (polled while
-  // waiting, so a request closed meanwhile stops waiting) says to stop.
+  // waiting, so a request closed meanwhile stops waiting) says to stop. On
+  // the UI thread the wait handles messages.
   explicit TPromptTurn(const std::function<bool()>& AGiveUp);
   ~TPromptTurn();
   TPromptTurn(const TPromptTurn&) = delete;

@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "fixtures/FakeMessageLoop.h"
+#include "platform/MessageLoop.h"
 #include "transfer/uPromptTurn.h"
 
 namespace {
@@ -44,6 +48,38 @@ TEST(PromptTurn, OnePromptAtATimeAndAClosedRequestStopsWaiting) {
   closed = true;
   waiter.join();
   EXPECT_FALSE(held.load());
+}
+
+// A worker's prompt is shown through a hand-off to the UI thread; a request
+// of the UI thread that meets a login meanwhile waits for its turn serving
+// that hand-off, or neither prompt would ever come.
+TEST(PromptTurn, TheUiThreadWaitsForItsTurnHandlingMessages) {
+  fixtures::TFakeMessageLoop loop;
+  IMessageLoop* previous = SetMessageLoop(&loop);
+  std::atomic<bool> workerHolds{false}, shown{false};
+  std::mutex lock;
+  std::condition_variable done;
+  std::thread worker([&] {
+    const TPromptTurn turn({});
+    workerHolds = true;
+    // The stand-in for the worker's prompt, run on the UI thread; given up
+    // after a while where the UI thread never serves it.
+    MessageLoop().Post([&] {
+      const std::lock_guard<std::mutex> guard(lock);
+      shown = true;
+      done.notify_all();
+    });
+    std::unique_lock<std::mutex> guard(lock);
+    done.wait_for(guard, 3s, [&] { return shown.load(); });
+  });
+  while (!workerHolds) std::this_thread::sleep_for(1ms);
+  {
+    const TPromptTurn uiTurn({});
+    EXPECT_TRUE(uiTurn.Held());
+  }
+  worker.join();
+  EXPECT_TRUE(shown.load()) << "the UI thread waited for its turn without serving the open prompt";
+  SetMessageLoop(previous);
 }
 
 }  // namespace
