@@ -6,10 +6,6 @@
 
 #include <httplib.h>
 
-#include <atomic>
-#include <cstdint>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -35,32 +31,3 @@ class LoopbackServer {
 // A port on 127.0.0.1 on which nothing listens: the system hands it out, and
 // it is let go at once.
 int ClosedLoopbackPort();
-
-// A server for what an HTTP library will not do on purpose: each connection
-// gets AHead and then ABody, after which the connection is closed, reset or
-// held open and silent until the server goes. Serves one connection at a time
-// on 127.0.0.1, on a port the system picks.
-class FaultServer {
- public:
-  enum class TEnd { Close, Reset, Hold };
-  FaultServer(std::string AHead, std::string ABody, TEnd AEnd);
-  ~FaultServer();
-  FaultServer(const FaultServer&) = delete;
-  FaultServer& operator=(const FaultServer&) = delete;
-
-  int Port() const { return FPort; }
-  int Accepted() const { return FAccepted.load(); }
-
- private:
-  void Serve();
-
-  const std::string FHead, FBody;
-  const TEnd FEnd;
-  std::uintptr_t FListener = 0;
-  int FPort = 0;
-  std::atomic<int> FAccepted{0};
-  std::mutex FLock;
-  std::condition_variable FStopped;
-  bool FStopping = false;
-  std::thread FThread;
-};

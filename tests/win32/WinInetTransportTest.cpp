@@ -1,12 +1,12 @@
 // The WinInet transport against a loopback server in the same process: each
 // step of a run, the headers every request carries, the error numbers and
 // texts of failed calls, a close from another thread, and the login loop.
+// The faults every transport must meet are in the transport contract.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wininet.h>
 #include <winsock2.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -140,71 +140,6 @@ TEST(WinInetTransport, AFailedCallReportsWinInetsNumberAndText) {
     EXPECT_GT(static_cast<unsigned char>(text.back()), ' ');
   }
   EXPECT_EQ(transport.ErrorText(12999), "Transfer error 12999");
-}
-
-// How a fetch through a whole run ended: the body, or the failure's number and text.
-struct TOutcome {
-  std::string Body;
-  std::int32_t Code = 0;
-  std::string Text;
-};
-
-TOutcome FetchOutcome(IHttpTransport& ATransport, int APort, const TTransportTimeouts& ATimeouts) {
-  TOutcome outcome;
-  const auto run = ATransport.NewRun();
-  try {
-    run->Open(Target(APort, "/"), ATimeouts);
-    run->Send({});
-    char buffer[16384];
-    while (const std::size_t read = run->Read(buffer, sizeof buffer)) outcome.Body.append(buffer, read);
-  } catch (const EWinInetException& e) {
-    outcome.Code = e.ErrorCode();
-    outcome.Text = e.Message();
-  }
-  return outcome;
-}
-
-TEST(WinInetTransport, ABodyShorterThanItsLengthFailsAndOneWithoutALengthEndsWithTheStream) {
-  const std::string body(60000, 'b');
-  const std::string announced = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
-  const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
-  using TEnd = FaultServer::TEnd;
-  const struct {
-    const char* Name;
-    std::string Head;
-    TEnd End;
-    int ReceiveMs;
-    std::vector<std::int32_t> Codes;  // empty: the whole body arrives
-  } cases[] = {
-      {"cut at 60 % of its length", announced, TEnd::Close, 40000, {ERROR_INTERNET_CONNECTION_ABORTED}},
-      // Windows names a reset as such; where the reset reads as an early end
-      // it is the abnormal end of a short body.
-      {"reset at 60 % of its length",
-       announced,
-       TEnd::Reset,
-       40000,
-       {ERROR_INTERNET_CONNECTION_RESET, ERROR_INTERNET_CONNECTION_ABORTED}},
-      {"silent past the receive time-out", announced, TEnd::Hold, 1500, {ERROR_INTERNET_TIMEOUT}},
-      {"no length, closed", unannounced, TEnd::Close, 40000, {}},
-  };
-  TWinInetTransport transport;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    FaultServer server(c.Head, body, c.End);
-    TTransportTimeouts timeouts;
-    timeouts.ReceiveMilliseconds = c.ReceiveMs;
-    const TOutcome outcome = FetchOutcome(transport, server.Port(), timeouts);
-    if (c.Codes.empty()) {
-      EXPECT_EQ(outcome.Code, 0) << outcome.Text;
-      EXPECT_EQ(outcome.Body.size(), body.size());
-      continue;
-    }
-    EXPECT_NE(std::find(c.Codes.begin(), c.Codes.end(), outcome.Code), c.Codes.end())
-        << outcome.Code << " " << outcome.Text << " after " << outcome.Body.size() << " bytes";
-    EXPECT_FALSE(outcome.Text.empty());
-    EXPECT_EQ(outcome.Text, transport.ErrorText(outcome.Code));
-    EXPECT_EQ(LastWinInetErrorCode(), outcome.Code) << "the request classifies by it";
-  }
 }
 
 TEST(WinInetTransport, ACloseFromAnotherThreadEndsABlockedRun) {
