@@ -149,7 +149,9 @@ TEST_P(TransportContract, EndsAsDesigned) {
   if (c.Codes.empty()) {
     ASSERT_FALSE(failed) << code << " " << text;
     EXPECT_TRUE(body == c.Body) << body.size() << " bytes";
-    if (redirect) EXPECT_EQ(target->Accepted(), 1) << "the redirect was not followed";
+    if (redirect) {
+      EXPECT_EQ(target->Accepted(), 1) << "the redirect was not followed";
+    }
     EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
     return;
   }

@@ -21,17 +21,17 @@
 #include "transfer/IHttpTransport.h"
 
 struct TContractCase {
-  std::string Name;
-  fixtures::FaultReply Reply;
+  std::string Name{};
+  fixtures::FaultReply Reply{};
   // The first server redirects here with this status (0: no redirect).
   int RedirectStatus = 0;
   // Success: the body expected. Failure: the error numbers the transport may
   // give (0: a refused status, whose text is StatusText).
-  std::string Body;
-  std::vector<int> Codes;
-  std::string StatusText;
+  std::string Body{};
+  std::vector<int> Codes{};
+  std::string StatusText{};
   // The stand-in prompt's answers to a 401 or 407 ("" declines), in order.
-  std::vector<std::string> Logins;
+  std::vector<std::string> Logins{};
 };
 
 // The stand-in for the user at a 401 or 407: true with a login to send it,
