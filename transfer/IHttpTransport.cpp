@@ -13,7 +13,7 @@ std::atomic<IHttpTransport*> gTransport{nullptr};
 
 void RaiseWinInetError(std::int32_t ACode, const std::string& AText) {
   SetLastWinInetErrorCode(ACode);
-  throw EWinInetException(AText, ACode);
+  throw EWinInetException(AText.empty() ? NumberedErrorText(ACode) : AText, ACode);
 }
 
 IHttpTransport& HttpTransport() {

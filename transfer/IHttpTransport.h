@@ -66,7 +66,8 @@ class IHttpTransport {
 };
 
 // Records ACode as the calling thread's last WinInet error and raises
-// EWinInetException(AText, ACode). A transport reports every failure through it.
+// EWinInetException(AText, ACode), with NumberedErrorText(ACode) for an empty
+// AText. A transport reports every failure through it.
 [[noreturn]] void RaiseWinInetError(std::int32_t ACode, const std::string& AText);
 
 // The installed transport (not owned); raises EInvalidOperation when none.

@@ -7,6 +7,7 @@
 #include "platform/FileStream.h"
 #include "platform/MessageLoop.h"
 #include "platform/TempFiles.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -192,7 +193,12 @@ void TDownloadThread::HandleRequestProgress(TObject* Sender, std::int32_t TotalS
 
 void TDownloadThread::RecordFailure(const std::string& message, const std::string& tag) {
   std::lock_guard lock(FLock);
-  if (FErrorStr) *FErrorStr = message;
+  // The attempt a kill cut off records nothing; checked under the lock that
+  // Kill raises the flag under, so no failure slips in after it.
+  if (FIsKilled) return;
+  // The caller reads an empty text (after trimming) as a complete file, so a
+  // failure whose message says nothing still leaves one.
+  if (FErrorStr) *FErrorStr = TrimText(message).empty() ? "The download failed (" + tag + ")" : message;
   FExceptionClass = tag;
 }
 
@@ -259,13 +265,33 @@ THttpRequest* TDownloadThread::PrepareAttempt() {
 }
 
 void TDownloadThread::RunAttempts() {
+  bool madeFile = false;
   for (;;) {
-    THttpRequest* request = PrepareAttempt();
+    THttpRequest* request = nullptr;
+    try {
+      request = PrepareAttempt();
+    } catch (const Exception& e) {
+      // A target that cannot be made at all ends the download (the caller's
+      // handler sees why). A retry's file that cannot be made again is held
+      // by someone else for a moment (a scanner or an indexer reading the
+      // previous attempt's file): a failed attempt like any other.
+      if (!madeFile) throw;
+      ReportFailure(e.Message(), e.ClassName());
+      if (FIsKilled) return;
+      PauseBeforeNextAttempt();
+      continue;
+    }
     if (!request) return;
+    madeFile = true;
     try {
       std::string unused;
       request->Post(FUrl, std::string(), unused);
       FLastTickCount = 0;
+      // A kill closes the attempt's handles, and a transport may take the
+      // closed connection for the end of the body: an attempt the retry
+      // window's end or a cancel cut off is never a complete file, and the
+      // last recorded failure stays the download's outcome.
+      if (FIsKilled) return;
       if (!request->WasError()) {
         {
           std::lock_guard lock(FLock);
@@ -276,7 +302,13 @@ void TDownloadThread::RunAttempts() {
         HandleRequestProgress(request, final.Total, final.Readed);
         return;
       }
-      if (!FIsKilled) ReportFailure(request->ErrorMessage(), request->ExceptionStr());
+      // A user who declined to log in has answered: another attempt would
+      // only ask again. The download ends with the server's refusal.
+      if (request->LoginDeclined()) {
+        RecordFailure(request->ErrorMessage(), request->ExceptionStr());
+        return;
+      }
+      ReportFailure(request->ErrorMessage(), request->ExceptionStr());
     } catch (const Exception& e) {
       if (!FIsKilled) {
         const std::string& message = request->ErrorMessage();

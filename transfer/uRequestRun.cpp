@@ -53,7 +53,10 @@ void PerformRun(IHttpRun& ARun, const TRunRequest& ARequest, const std::atomic<b
   int status = ARun.StatusCode();
   while (status == 401 || status == 407) {
     CancelCheck(ACancelled);
-    if (!ARun.AskCredentials(status)) break;
+    if (!ARun.AskCredentials(status)) {
+      ACounters.LoginDeclined = true;
+      break;
+    }
     ARun.Send(ARequest.Body);
     status = ARun.StatusCode();
   }

@@ -18,6 +18,9 @@ using TRunProgress = std::function<void(std::int32_t ATotalSize, std::int32_t AB
 struct TRunCounters {
   std::int64_t TotalSize = 0;  // the announced length, -1 when there is none
   std::int64_t BytesReaded = 0;
+  // The run failed because nobody gave a login for a 401 or 407 (the user
+  // stopped the prompt, or there is none): asking again is for a new download.
+  bool LoginDeclined = false;
 };
 
 struct TRunRequest {

@@ -22,6 +22,7 @@ void THttpRequest::PerformRequest(const std::string& Url, const std::string& Bod
   OutData.clear();
   FTotalSize = 0;
   FBytesReaded = 0;
+  FLoginDeclined = false;
   TRunRequest request;
   request.Url = Url;
   request.Body = Body;
@@ -51,6 +52,7 @@ void THttpRequest::PerformRequest(const std::string& Url, const std::string& Bod
   const auto takeCounters = [&] {
     FTotalSize = counters.TotalSize;
     FBytesReaded = counters.BytesReaded;
+    FLoginDeclined = counters.LoginDeclined;
   };
   const TRunProgress progress = [&](std::int32_t total, std::int32_t readed) {
     takeCounters();

@@ -58,6 +58,8 @@ class THttpRequest : public TObject {
   int StallTimeoutMs() const { return FStallTimeoutMs; }
 
   const std::string& ErrorMessage() const { return FErrorMessage; }
+  // The last run failed at a 401 or 407 that nobody logged in to.
+  bool LoginDeclined() const { return FLoginDeclined; }
   const std::string& ExceptionStr() const { return FExceptionStr; }
   bool WasError() const { return FWasError; }
 
@@ -80,6 +82,7 @@ class THttpRequest : public TObject {
   std::string FErrorMessage;
   std::string FExceptionStr;
   bool FWasError = false;
+  bool FLoginDeclined = false;
 };
 
 // URL fetched as text (GET); empty after any failure. Blocks the calling thread.

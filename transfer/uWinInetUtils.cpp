@@ -110,6 +110,8 @@ void RaiseLastWinInetError(std::int32_t code) {
 std::int32_t GetWinInetErrorText(std::string& Text) {
   const std::int32_t code = tLastWinInetErrorCode;
   Text = TrimTrailing(TextForCode(code));
-  if (Text.empty() && code != 0) Text = "Transfer error " + std::to_string(code);
+  if (Text.empty() && code != 0) Text = NumberedErrorText(code);
   return code;
 }
+
+std::string NumberedErrorText(std::int32_t code) { return "Transfer error " + std::to_string(code); }

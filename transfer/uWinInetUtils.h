@@ -53,3 +53,6 @@ void SetLastWinInetErrorCode(std::int32_t code);
 void RaiseLastWinInetError(std::int32_t code);
 // Our text for the thread's last error number; returns that number.
 std::int32_t GetWinInetErrorText(std::string& Text);
+// The text for a failure whose number has no text of its own: the request
+// takes an empty text for success, so no failure may go without one.
+std::string NumberedErrorText(std::int32_t code);

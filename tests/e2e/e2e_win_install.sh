@@ -13,7 +13,14 @@
 # fail: the package's address answers 404; passes when the retry window ends
 # in a warning, the wizard is back on its start page with both agreements
 # still accepted (a second Proceed downloads at once, with no hint), and that
-# second try, the address mended, installs with exit code 0.
+# second try, the address mended, installs with exit code 0. MODE cut: as
+# fail, with a package body that the server cuts off halfway through its
+# announced length; the download must end in the warning as well, without
+# the signature of the cut file ever being fetched and within the attempts
+# that the retry window allows. MODE reset: the same with the connection reset
+# halfway through the body. MODE stall: the same with a server that goes
+# silent halfway through the body, past the receive time-out (40 s), and then
+# again until the retry window's end stops the attempt under way.
 #   e2e_win_install.sh WIZARD_EXE SANDBOX SAMPLE_INSTALLER_EXE SOURCE_DIR OUTPUT_DIR WINE_PREFIX [MODE]
 set -uo pipefail
 wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5 prefix=$6 mode=${7:-install}
@@ -59,6 +66,9 @@ minisign -S -s "$source/tools/sandbox/keys/sandbox.key" -m "$work/Tillwright_Set
 fault=(--fault drip --drip-seconds 3)
 [ "$mode" = cancel ] && fault=(--fault drip --drip-seconds 120)
 [ "$mode" = fail ] && fault=(--fault 404)
+[ "$mode" = cut ] && fault=(--fault truncate)
+[ "$mode" = reset ] && fault=(--fault reset)
+[ "$mode" = stall ] && fault=(--fault stall)
 tw_sandbox_start "$sandbox" "$work" --package "$work/Tillwright_Setup.exe" \
   --signature "$work/Tillwright_Setup.exe.minisig" "${fault[@]}" || exit 1
 tw_xvfb_start "$work" || exit 1
@@ -138,11 +148,12 @@ if [ "$mode" = update ]; then
   tw_traced 'installer started pid=[0-9]* /VERYSILENT$' || tw_fail "the package did not run as: installer /VERYSILENT"
   tw_wait_until 20 tw_traced 'application started' || tw_fail "the updated application did not start"
   expect_temp_empty
-elif [ "$mode" = fail ]; then
+elif [[ "$mode" =~ ^(fail|cut|reset|stall)$ ]]; then
   if start_and_proceed; then
     tw_wait_height_change "$window" "$pid" "$start" 30 || tw_fail "the download did not start"
-    # The retry window is 30 seconds; the warning follows it.
-    if tw_wait_other_window "$pid" "$window" 90; then
+    # The retry window is 30 seconds, opened by the first failure (a stall's
+    # after its 40 s time-out); the warning follows it.
+    if tw_wait_other_window "$pid" "$window" 150; then
       tw_shot root "$out/shots/fail-warning.png"
       others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx -- "$window")
       [ "$(printf '%s\n' "$others" | grep -c .)" = 1 ] || tw_fail "besides the warning, stray windows are on screen: $others"
@@ -159,6 +170,9 @@ elif [ "$mode" = fail ]; then
       tw_shot "$window" "$out/shots/fail-back-to-start.png"
       brightest=$(convert "$out/shots/fail-back-to-start.png" -format '%[fx:maxima]' info: 2>/dev/null)
       [ -n "$brightest" ] && [ "$brightest" != 0 ] || tw_fail "the wizard was not painted again after the warning"
+      # What the failed download asked for, before the second try adds its own.
+      failed_posts=$(grep -c '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log")
+      failed_signatures=$(grep -c '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log")
       curl -fsS "$TW_SANDBOX_URL/_sandbox/fault?mode=none" >/dev/null || tw_fail "cannot mend the sandbox's package"
       tw_click "$window" "${TW_CLICK_PROCEED[@]}"
       tw_wait_height_change "$window" "$pid" "$start" 30 ||
@@ -169,7 +183,13 @@ elif [ "$mode" = fail ]; then
   else
     tw_fail "the wizard showed no window"
   fi
-  expect_clean_end 120 fail
+  expect_clean_end 120 "$mode"
+  # A cut file taken for a whole one would have its signature fetched and
+  # fail that check instead of the download.
+  [ "${failed_signatures:-0}" = 0 ] || tw_fail "the failed download fetched the signature $failed_signatures times"
+  # The pauses between attempts (0.5 s doubling to 4 s) allow about eleven in
+  # the 30 seconds; many more means attempts without the pauses.
+  [ "${failed_posts:-0}" -le 15 ] || tw_fail "the failed download made $failed_posts attempts"
   [ "$(grep -c '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log")" -ge 2 ] ||
     tw_fail "the package was not asked for again after the warning"
   tw_wait_until 20 tw_traced 'application started' || tw_fail "the sample application did not start after the second try"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,6 +200,115 @@ TEST_F(DownloadWorker, TheWindowsEndLeavesTheCutOffFileAndTheLastFailure) {
   downloader.StartDownload();
   EXPECT_EQ(error, "reset");
   EXPECT_EQ(folder.Read("tw_package.exe"), "part");
+}
+
+// The window ends during an attempt whose transport then reads the closed
+// connection as the end of the body: the cut-off attempt is no download, the
+// last failure stays the outcome, and a failure with no text still leaves one.
+TEST_F(DownloadWorker, AnAttemptTheWindowsEndCutOffNeverPassesForAFinishedDownload) {
+  const struct {
+    const char* FirstFailure;
+    const char* Error;
+  } cases[] = {
+      {"The operation timed out", "The operation timed out"},
+      {" \r\n", "The download failed (EWinInetException_12002)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Error);
+    error.clear();
+    attempts = 0;
+    transport.Script = [this, &c](TFakeHttpRun& run) {
+      const std::size_t n = attempts++;
+      run.Chunks = {"part"};
+      run.OnStep = [this, n, &c](const std::string& step) {
+        if (step != "Send") return;
+        if (n == 0) {
+          LetASecondPass();
+          // Raised as a transport that made no text of its own would.
+          throw EWinInetException(c.FirstFailure, WinInetError::Timeout);
+        }
+        // Past the window's end: the tick kills the worker and closes the run.
+        Synchronize([this] { loop.Advance(3000); });
+      };
+    };
+    downloader.StartDownload();
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(attempts.load(), 2u);
+    EXPECT_EQ(downloader.GetRetryIndex(), 3);
+  }
+}
+
+// Between attempts another program (a scanner, an indexer) holds the last
+// attempt's file open. On Windows the file can then be neither deleted nor
+// made again; the retry that meets it is a failed attempt, and the download
+// goes on once the file is let go.
+TEST_F(DownloadWorker, ARetryOutlivesTheLastAttemptsFileHeldOpenElsewhere) {
+  std::FILE* held = nullptr;
+  transport.Script = [this, &held](TFakeHttpRun& run) {
+    const std::size_t n = attempts++;
+    run.Chunks = {n == 0 ? "part" : "done"};
+    run.OnStep = [this, &run, &held, n](const std::string& step) {
+      if (n > 0 || step != "Read" || run.Calls.size() <= 3) return;
+      held = std::fopen(target.c_str(), "rb");
+      ASSERT_NE(held, nullptr);
+      RaiseWinInetError(WinInetError::ConnectionReset, "reset");
+    };
+  };
+  TDownloadThread worker("http://host/pkg", target);
+  std::vector<std::string> failures;
+  // Let go once the retry has met the file still held, where it is held at all.
+  worker.SetErrorStr(&error)->SetRetryPauses({0, 0})->SetOnErrorCallback([&](TObject*) {
+    failures.push_back(error);
+    if (held && failures.size() > 1) {
+      std::fclose(held);
+      held = nullptr;
+    }
+  });
+  worker.Start();
+  WaitHandlingMessages([&worker] { return worker.Ended(); });
+  worker.Join();
+  if (held) std::fclose(held);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(attempts.load(), 2u);
+  EXPECT_EQ(folder.Read("tw_package.exe"), "done");
+  ASSERT_FALSE(failures.empty());
+  EXPECT_EQ(failures[0], "reset");
+  // Windows refuses to delete or replace a file held open; Linux does not.
+  for (std::size_t i = 1; i < failures.size(); ++i) EXPECT_EQ(failures[i].rfind("Cannot create file", 0), 0u);
+}
+
+// A declined login ends the download at once with the server's refusal; a
+// wrong one is asked again within the attempt and the download goes on.
+TEST_F(DownloadWorker, ADeclinedLoginEndsTheDownloadAtOnce) {
+  const struct {
+    const char* Name;
+    std::vector<bool> Answers;
+    const char* Error;
+    std::size_t Attempts;
+  } cases[] = {
+      {"declined", {false}, "Unauthorized", 1},
+      {"wrong, then right", {true, true}, "", 1},
+      {"wrong, then declined", {true, false}, "Unauthorized", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    error = "stale";
+    attempts = 0;
+    transport.Script = [this, &c](TFakeHttpRun& run) {
+      ++attempts;
+      run.Answers = {{401, "Unauthorized"}, {401, "Unauthorized"}, {200, "OK"}};
+      run.Credentials = c.Answers;
+      run.Chunks = {"done"};
+      // Should a worker retry, the window's clock runs so that the test ends.
+      run.OnStep = [this](const std::string& step) {
+        if (step == "Open" && attempts.load() > 1) LetASecondPass();
+      };
+    };
+    downloader.StartDownload();
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(attempts.load(), c.Attempts);
+    EXPECT_EQ(downloader.GetRetryIndex(), 0) << "no retry window was waited out";
+  }
 }
 
 // A pause far longer than the test: the user's cancel must end it, not its end.

@@ -40,15 +40,17 @@ TEST(RequestRun, CredentialsLoopAndStatusTest) {
     std::vector<bool> Credentials;
     const char* Failure;  // nullptr: the run succeeds
     std::size_t Sends;
+    bool Declined = false;
   } cases[] = {
       {"plain 200", {{200, "OK"}}, {}, nullptr, 1},
       {"404 fails with its text", {{404, "Not Found"}}, {}, "Not Found", 1},
       {"other 2xx fail too", {{204, "No Content"}}, {}, "No Content", 1},
       {"no reason phrase: the number", {{500, ""}}, {}, "500", 1},
       {"401 answered, sent again", {{401, "Unauthorized"}, {200, "OK"}}, {true}, nullptr, 2},
+      {"wrong login asks again", {{401, "Unauthorized"}, {401, "Unauthorized"}, {200, "OK"}}, {true, true}, nullptr, 3},
       {"proxy then server login", {{407, "Proxy"}, {401, "Auth"}, {200, "OK"}}, {true, true}, nullptr, 3},
-      {"401 declined", {{401, "Unauthorized"}, {200, "OK"}}, {false}, "Unauthorized", 1},
-      {"still refused after asking", {{407, "Proxy"}, {407, "Proxy again"}}, {true, false}, "Proxy again", 2},
+      {"401 declined", {{401, "Unauthorized"}, {200, "OK"}}, {false}, "Unauthorized", 1, true},
+      {"still refused after asking", {{407, "Proxy"}, {407, "Proxy again"}}, {true, false}, "Proxy again", 2, true},
       {"a 3xx the transport left fails", {{302, "Found"}}, {}, "Found", 1},
   };
   for (const auto& c : cases) {
@@ -58,8 +60,10 @@ TEST(RequestRun, CredentialsLoopAndStatusTest) {
     run.Credentials = c.Credentials;
     run.Chunks = {"body"};
     std::atomic<bool> cancelled{false};
-    const TRunOutcome outcome = RunScripted(run, {"http://h/x", "a=1", true, {}}, cancelled);
+    TRunCounters counters;
+    const TRunOutcome outcome = RunScripted(run, {"http://h/x", "a=1", true, {}}, cancelled, nullptr, {}, &counters);
     EXPECT_EQ(outcome.Failed, c.Failure != nullptr);
+    EXPECT_EQ(counters.LoginDeclined, c.Declined);
     if (c.Failure) {
       EXPECT_EQ(outcome.Message, c.Failure);
       EXPECT_EQ(outcome.Code, 0);

@@ -1,6 +1,7 @@
 // The WinInet transport against a loopback server in the same process: each
 // step of a run, the headers every request carries, the error numbers and
 // texts of failed calls, a close from another thread, and the login loop.
+// The faults every transport must meet are in the transport contract.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wininet.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LoopbackServer.h"
 #include "transfer/uWinInetUtils.h"
@@ -122,15 +124,22 @@ TEST(WinInetTransport, AFailedCallReportsWinInetsNumberAndText) {
     EXPECT_EQ(e.Message(), transport.ErrorText(ERROR_INTERNET_CANNOT_CONNECT));
     EXPECT_EQ(LastWinInetErrorCode(), ERROR_INTERNET_CANNOT_CONNECT) << "the request classifies by it";
   }
-  // The system's texts, without the trailing period and line end they carry.
+  // The system's texts, without the trailing period and line end they carry;
+  // a number the system has no text for (12045 under Wine, or one nobody
+  // defined) gets a sentence with its number, since an empty text would pass
+  // for success.
   for (const std::int32_t code :
-       {ERROR_INTERNET_CANNOT_CONNECT, ERROR_INTERNET_TIMEOUT, ERROR_INTERNET_NAME_NOT_RESOLVED}) {
+       {ERROR_INTERNET_CANNOT_CONNECT, ERROR_INTERNET_TIMEOUT, ERROR_INTERNET_NAME_NOT_RESOLVED,
+        ERROR_INTERNET_OPERATION_CANCELLED, ERROR_INTERNET_CONNECTION_ABORTED, ERROR_INTERNET_CONNECTION_RESET,
+        ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_CN_INVALID, ERROR_INTERNET_SEC_CERT_DATE_INVALID,
+        WinInetError::SecureFailure, ERROR_INTERNET_INTERNAL_ERROR, 12999}) {
     const std::string text = transport.ErrorText(code);
     SCOPED_TRACE(code);
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.back(), '.');
     EXPECT_GT(static_cast<unsigned char>(text.back()), ' ');
   }
+  EXPECT_EQ(transport.ErrorText(12999), "Transfer error 12999");
 }
 
 TEST(WinInetTransport, ACloseFromAnotherThreadEndsABlockedRun) {
@@ -246,6 +255,87 @@ TEST(WinInetTransport, ACloseFromAnotherThreadEndsARunWaitingForTheRestOfTheBody
   closesocket(listener);
   EXPECT_TRUE(failed);
   EXPECT_FALSE(serverGaveUp) << "the read waited for the server instead of ending at the close";
+}
+
+// Eleven requests at once (the ad fetches and the download), each closed from
+// another thread at a moment of its own, over and over: every run ends, with
+// its own bytes or a failure with a text. A call that started on a closed
+// handle could meet the handle value WinInet gave to another run, and read
+// that run's body.
+TEST(WinInetTransport, ManyRunsClosedAtOnceEachEndWithTheirOwnBytesOrAFailure) {
+  constexpr int kRuns = 11, kRounds = 15;
+  constexpr std::size_t kSize = 256 * 1024;
+  LoopbackServer server;
+  server.Routes().Get(R"(/body/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::string(kSize, static_cast<char>('a' + std::stoi(req.matches[1]))), "text/plain");
+  });
+  server.Start();
+
+  TWinInetTransport transport;
+  std::atomic<int> ended{0}, failedWithoutText{0}, foreignBytes{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        const auto run = transport.NewRun();
+        // Closed at once, during the send, or in the body, by turns.
+        std::thread closer([&run, i, round] {
+          std::this_thread::sleep_for(std::chrono::milliseconds((i * 7 + round * 3) % 12));
+          run->Close();
+        });
+        try {
+          run->Open(Target(server.Port(), "/body/" + std::to_string(i)), {});
+          run->Send({});
+          char buffer[16384];
+          while (const std::size_t read = run->Read(buffer, sizeof buffer))
+            if (std::string(buffer, read).find_first_not_of(static_cast<char>('a' + i)) != std::string::npos)
+              ++foreignBytes;
+        } catch (const EWinInetException& e) {
+          if (e.Message().empty()) ++failedWithoutText;
+        }
+        closer.join();
+        ++ended;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(ended.load(), kRuns * kRounds);
+  EXPECT_EQ(failedWithoutText.load(), 0);
+  EXPECT_EQ(foreignBytes.load(), 0);
+}
+
+// Requests that meet a 401 together ask one after the other, never two
+// prompts at once.
+TEST(WinInetTransport, LoginPromptsOfConcurrentRunsComeOneAtATime) {
+  LoopbackServer server;
+  server.Routes().Get("/private", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
+    res.set_content("no", "text/plain");
+  });
+  server.Start();
+  std::atomic<int> open{0}, most{0}, asked{0};
+  TWinInetTransport transport([&](int, std::string&, std::string&) {
+    const int now = ++open;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++asked;
+    --open;
+    return false;
+  });
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 3; ++i) {
+    runs.emplace_back([&] {
+      const auto run = transport.NewRun();
+      run->Open(Target(server.Port(), "/private"), {});
+      run->Send({});
+      run->AskCredentials(run->StatusCode());
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(asked.load(), 3);
+  EXPECT_EQ(most.load(), 1);
 }
 
 TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {

@@ -16,6 +16,7 @@
 #include "transfer/curl/uCurlErrorMap.h"
 #include "transfer/curl/uCurlUrl.h"
 #include "transfer/curl/uHostResolver.h"
+#include "transfer/uPromptTurn.h"
 #include "transfer/uRequestTarget.h"
 #include "transfer/uTransferRules.h"
 #include "transfer/uWinInetUtils.h"
@@ -164,6 +165,8 @@ class TCurlRun final : public IHttpRun {
     // repeated; answered as the server's, the login could never be corrected.
     const bool proxyAsks =
         AStatus == 407 || (AStatus == 401 && !FProxyChallenge.empty() && FServerChallenge == FProxyChallenge);
+    const TPromptTurn turn([this] { return FClosed.load(); });
+    if (!turn.Held()) RaiseLastWinInetError(WinInetError::OperationCancelled);
     std::shared_ptr<ICredentialsPrompt> prompt = CurrentCredentialsPrompt();
     std::string user = proxyAsks ? FProxyUser : FUser;
     std::string password = proxyAsks ? FProxyPassword : FPassword;

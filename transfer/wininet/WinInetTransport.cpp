@@ -17,6 +17,8 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
 #include "transfer/ReadAhead.h"
+#include "transfer/uPromptTurn.h"
+#include "transfer/uWinInetUtils.h"
 
 namespace {
 
@@ -66,9 +68,12 @@ class TBlockingCalls {
     return FState->Outcome;
   }
 
+  // A call still queued is dropped: it would run on a handle that is about to
+  // be closed, and whose value WinInet may hand out again to another request.
   void Close() {
     const std::lock_guard<std::mutex> guard(FState->Lock);
     FState->Closed = true;
+    FState->Call = nullptr;
     FState->Changed.notify_all();
   }
 
@@ -84,8 +89,10 @@ class TBlockingCalls {
   static void Serve(std::shared_ptr<TState> AState) {
     std::unique_lock<std::mutex> guard(AState->Lock);
     for (;;) {
-      AState->Changed.wait(guard, [&] { return AState->Quit || AState->Call; });
-      if (!AState->Call) return;
+      AState->Changed.wait(guard, [&] { return AState->Quit || AState->Closed || AState->Call; });
+      // Checked under the lock right before the call: nothing starts on a
+      // closed run's handle.
+      if (!AState->Call || AState->Closed) return;
       TCall call = std::move(AState->Call);
       AState->Call = nullptr;
       guard.unlock();
@@ -104,6 +111,22 @@ class TBlockingCalls {
 
 std::string WinInetErrorText(std::int32_t ACode);
 
+// Wine's wininet.dll passes some socket errors through where Windows reports
+// its own numbers (a receive time-out arrives as WSAETIMEDOUT), and the system
+// has no text for them; the request and its callers know WinInet's numbers.
+DWORD WinInetNumber(DWORD AError) {
+  switch (AError) {
+    case WSAETIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case WSAECONNRESET:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case WSAECONNABORTED:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+    default:
+      return AError;
+  }
+}
+
 // Runs on the calls' thread: the error number and its text are that thread's.
 // Free of the run, which an abandoned call may outlive.
 TBlockingCalls::TOutcome CallOutcome(BOOL AOk, DWORD ARead) {
@@ -111,7 +134,7 @@ TBlockingCalls::TOutcome CallOutcome(BOOL AOk, DWORD ARead) {
   outcome.Ok = AOk != FALSE;
   outcome.Read = ARead;
   if (!outcome.Ok) {
-    outcome.Error = GetLastError();
+    outcome.Error = WinInetNumber(GetLastError());
     if (outcome.Error != 0) outcome.Text = WinInetErrorText(static_cast<std::int32_t>(outcome.Error));
   }
   return outcome;
@@ -142,6 +165,8 @@ class TWinInetRun : public IHttpRun {
                                          nullptr, accept, flags, 0);
     Keep(FRequest, request);
     if (!request) Fail();
+    std::unique_lock<std::mutex> guard;
+    Held(guard);
     SetTimeouts(request, static_cast<DWORD>(ATimeouts.ConnectMilliseconds),
                 static_cast<DWORD>(ATimeouts.SendMilliseconds), static_cast<DWORD>(ATimeouts.ReceiveMilliseconds));
     HttpAddRequestHeadersW(request, kContentType, static_cast<DWORD>(wcslen(kContentType)), HTTP_ADDREQ_FLAG_ADD);
@@ -161,12 +186,14 @@ class TWinInetRun : public IHttpRun {
 
   int StatusCode() override {
     DWORD status = 0, size = sizeof status;
-    if (!HttpQueryInfoW(Request(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) Fail();
+    std::unique_lock<std::mutex> guard;
+    if (!HttpQueryInfoW(Held(guard), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) Fail();
     return static_cast<int>(status);
   }
 
   std::string StatusText() override {
-    HINTERNET request = Request();
+    std::unique_lock<std::mutex> guard;
+    HINTERNET request = Held(guard);
     DWORD size = 0;
     if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_TEXT, nullptr, &size, nullptr) &&
         GetLastError() != ERROR_INSUFFICIENT_BUFFER)
@@ -182,7 +209,8 @@ class TWinInetRun : public IHttpRun {
     wchar_t text[31] = {};
     DWORD size = sizeof text - sizeof(wchar_t);
     DWORD index = 0;
-    if (!HttpQueryInfoW(Request(), HTTP_QUERY_CONTENT_LENGTH, text, &size, &index)) return -1;
+    std::unique_lock<std::mutex> guard;
+    if (!HttpQueryInfoW(Held(guard), HTTP_QUERY_CONTENT_LENGTH, text, &size, &index)) return -1;
     const std::string digits = WideToUtf8(std::wstring_view(text, size / sizeof(wchar_t)));
     std::int64_t length = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
@@ -190,10 +218,13 @@ class TWinInetRun : public IHttpRun {
   }
 
   bool AskCredentials(int AStatus) override {
-    HINTERNET request = Request();
+    const TPromptTurn turn([this] { return FClosed.load(); });
+    if (!turn.Held()) FailWith(ERROR_INTERNET_OPERATION_CANCELLED);
     if (FAsker) {
       std::string user, password;
       if (!FAsker(AStatus, user, password)) return false;
+      std::unique_lock<std::mutex> guard;
+      HINTERNET request = Held(guard);
       const bool proxy = AStatus == HTTP_STATUS_PROXY_AUTH_REQ;
       const std::wstring wideUser = Utf8ToWide(user), widePassword = Utf8ToWide(password);
       if (!InternetSetOptionW(request, proxy ? INTERNET_OPTION_PROXY_USERNAME : INTERNET_OPTION_USERNAME,
@@ -203,6 +234,9 @@ class TWinInetRun : public IHttpRun {
         Fail();
       return true;
     }
+    // The dialog waits for the user: a cancel must be able to close the run
+    // meanwhile, so the handle is not held.
+    HINTERNET request = Request();
     void* data = nullptr;
     return InternetErrorDlg(GetDesktopWindow(), request, FLastError,
                             FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
@@ -212,6 +246,8 @@ class TWinInetRun : public IHttpRun {
 
   std::size_t Read(char* ABuffer, std::size_t ASize) override {
     if (!FBody.Started()) {
+      FAnnounced = ContentLength();
+      FHandedOver = 0;
       HINTERNET request = Request();
       FBody.Start([request](char* APiece, std::size_t APieceSize) {
         DWORD read = 0;
@@ -230,6 +266,15 @@ class TWinInetRun : public IHttpRun {
       if (piece->Error == 0) FailWith(0);
       RaiseWinInetError(static_cast<std::int32_t>(piece->Error), piece->Text);
     }
+    FHandedOver += static_cast<std::int64_t>(piece->Read);
+    // InternetReadFile reports a peer that closes early as a clean end with
+    // zero bytes; taken at its word, a cut body would pass for the whole file.
+    // A body that stops short of its announced length is the connection
+    // ending abnormally, as WinInet itself names it.
+    if (piece->Read == 0 && FAnnounced >= 0 && FHandedOver < FAnnounced) {
+      FLastError = ERROR_INTERNET_CONNECTION_ABORTED;
+      FailWith(ERROR_INTERNET_CONNECTION_ABORTED);
+    }
     return piece->Read;
   }
 
@@ -237,6 +282,7 @@ class TWinInetRun : public IHttpRun {
     FClosed = true;
     FCalls.Close();
     FBody.Close();
+    const std::lock_guard<std::mutex> guard(FHandleLock);
     // Short time-outs first: a call blocked on the handle gives up at once
     // where closing alone would leave it waiting.
     if (HINTERNET request = FRequest.exchange(nullptr)) {
@@ -270,6 +316,16 @@ class TWinInetRun : public IHttpRun {
     return *AOutcome;
   }
 
+  // The request handle for a call that does not wait on the network, held
+  // against a Close from another thread until AGuard goes: no call starts
+  // on a closed handle, whose value WinInet may already have given to
+  // another request.
+  HINTERNET Held(std::unique_lock<std::mutex>& AGuard) {
+    AGuard = std::unique_lock<std::mutex>(FHandleLock);
+    if (FClosed) FailWith(ERROR_INTERNET_OPERATION_CANCELLED);
+    return Request();
+  }
+
   HINTERNET Request() {
     HINTERNET request = FRequest.load();
     if (!request) FailWith(ERROR_INTERNET_OPERATION_CANCELLED);
@@ -289,7 +345,11 @@ class TWinInetRun : public IHttpRun {
   std::atomic<HINTERNET> FConnection{nullptr};
   std::atomic<HINTERNET> FRequest{nullptr};
   std::atomic<bool> FClosed{false};
+  std::mutex FHandleLock;
   DWORD FLastError = 0;
+  // The body's announced length (-1: none) and the bytes handed to the reader.
+  std::int64_t FAnnounced = -1;
+  std::int64_t FHandedOver = 0;
   TBlockingCalls FCalls;
   // The body, at most 1 MiB ahead. A synchronous InternetReadFile waits until
   // its whole buffer is filled, so the piece size is the granularity the
@@ -310,6 +370,9 @@ namespace {
 
 std::string WinInetErrorText(std::int32_t ACode) {
   std::wstring text = FormatErrorText(static_cast<std::uint32_t>(ACode), L"wininet.dll");
+  // Not every number has a message (Wine's wininet.dll has none for 12045,
+  // an untrusted authority), and an empty text would read as success.
+  if (text.empty()) text = Utf8ToWide(NumberedErrorText(ACode));
   if (ACode == ERROR_INTERNET_EXTENDED_ERROR) {
     DWORD error = 0, size = 0;
     InternetGetLastResponseInfoW(&error, nullptr, &size);

@@ -1,0 +1,213 @@
+#include "transfer/TransportContract.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "transfer/uRequestRun.h"
+#include "transfer/uWinInetUtils.h"
+
+using fixtures::FaultReply;
+using fixtures::FaultReplyServer;
+using TEnd = FaultReply::TEnd;
+
+namespace {
+
+constexpr int kTimeout = 12002, kAborted = 12030, kReset = 12031;
+// Short enough for the suite, long enough that the drip's pauses stay within it.
+constexpr int kReceiveMs = 1500;
+
+std::string Head(const std::string& AStatus, const std::string& AHeaders) {
+  return "HTTP/1.1 " + AStatus + "\r\n" + AHeaders + "\r\n";
+}
+
+std::string Length(std::size_t ASize) { return "Content-Length: " + std::to_string(ASize) + "\r\n"; }
+
+}  // namespace
+
+std::vector<TContractCase> ContractCases() {
+  const std::string body(60000, 'b');
+  const std::string page = "<html>missing</html>";
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  return {
+      {"200 with its length", {Head("200 OK", Length(body.size())), body}, 0, body, {}, ""},
+      {"200 without a length, to the end of the stream",
+       {Head("200 OK", "Connection: close\r\n"), body},
+       0,
+       body,
+       {},
+       ""},
+      {"200 chunked", {Head("200 OK", chunked), "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"}, 0, "hello world", {}, ""},
+      {"200 empty", {Head("200 OK", Length(0)), ""}, 0, "", {}, ""},
+      {"204 refused", {Head("204 No Content", ""), ""}, 0, "", {0}, "No Content"},
+      {"206 refused", {Head("206 Partial Content", Length(4)), "part"}, 0, "", {0}, "Partial Content"},
+      {"404 with a body", {Head("404 Not Found", Length(page.size())), page}, 0, "", {0}, "Not Found"},
+      {"500 without a body", {Head("500 Internal Server Error", Length(0)), ""}, 0, "", {0}, "Internal Server Error"},
+      // Waiting for the body would end in the time-out instead of the status.
+      {"404 announcing a huge length",
+       {Head("404 Not Found", "Content-Length: 99999999999\r\n"), "x", TEnd::Hold},
+       0,
+       "",
+       {0},
+       "Not Found"},
+      {"301 followed", {Head("200 OK", Length(5)), "moved"}, 301, "moved", {}, ""},
+      {"302 followed", {Head("200 OK", Length(5)), "found"}, 302, "found", {}, ""},
+      {"body cut at 60 % of its length",
+       {Head("200 OK", Length(100000)), body, TEnd::Close},
+       0,
+       "",
+       {kAborted},
+       ""},
+      {"body reset at 60 % of its length",
+       {Head("200 OK", Length(100000)), body, TEnd::Reset},
+       0,
+       "",
+       {kReset, kAborted},
+       ""},
+      {"stall in the head past the time-out", {"", "", TEnd::Hold, true}, 0, "", {kTimeout}, ""},
+      {"stall in the body past the time-out",
+       {Head("200 OK", Length(100000)), body, TEnd::Hold},
+       0,
+       "",
+       {kTimeout},
+       ""},
+      // "ann:pw" in Base64.
+      {"401, a wrong login, then the right one",
+       {Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"till\"\r\nConnection: close\r\n" + Length(2)), "no",
+        TEnd::Close, false, std::chrono::milliseconds(0), "Authorization: Basic YW5uOnB3",
+        Head("200 OK", Length(7)), "welcome"},
+       0,
+       "welcome",
+       {},
+       "",
+       {"ann:wrong", "ann:pw"}},
+      {"401 declined",
+       {Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"till\"\r\nConnection: close\r\n" + Length(2)), "no"},
+       0,
+       "",
+       {0},
+       "Unauthorized",
+       {""}},
+      {"slow steady drip within the time-out",
+       {Head("200 OK", Length(6)), "drips!", TEnd::Close, false, std::chrono::milliseconds(kReceiveMs / 3)},
+       0,
+       "drips!",
+       {},
+       ""},
+  };
+}
+
+std::string ContractCaseName(const testing::TestParamInfo<TContractCase>& AInfo) {
+  std::string name;
+  for (const char ch : AInfo.param.Name)
+    if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+  return name;
+}
+
+TEST_P(TransportContract, EndsAsDesigned) {
+  const TContractCase& c = GetParam();
+  if (const std::string reason = ContractException(c.Name); !reason.empty()) GTEST_SKIP() << reason;
+
+  std::unique_ptr<FaultReplyServer> target = std::make_unique<FaultReplyServer>(c.Reply);
+  std::unique_ptr<FaultReplyServer> redirect;
+  if (c.RedirectStatus != 0) {
+    const std::string location = "http://127.0.0.1:" + std::to_string(target->Port()) + "/moved";
+    redirect = std::make_unique<FaultReplyServer>(
+        FaultReply{Head(std::to_string(c.RedirectStatus) + " Moved", "Location: " + location + "\r\n" + Length(0)), ""});
+  }
+  TRunRequest request;
+  request.Url = "http://127.0.0.1:" + std::to_string((redirect ? redirect : target)->Port()) + "/package";
+  request.Timeouts.ConnectMilliseconds = 5000;
+  request.Timeouts.ReceiveMilliseconds = kReceiveMs;
+
+  std::size_t asked = 0;
+  IHttpTransport& transport = ContractTransport([&](int, std::string& AUser, std::string& APassword) {
+    if (asked >= c.Logins.size() || c.Logins[asked].empty()) return ++asked, false;
+    const std::string& login = c.Logins[asked++];
+    AUser = login.substr(0, login.find(':'));
+    APassword = login.substr(login.find(':') + 1);
+    return true;
+  });
+  const std::unique_ptr<IHttpRun> run = transport.NewRun();
+  const std::atomic<bool> cancelled{false};
+  TRunCounters counters;
+  std::string body;
+  bool failed = false;
+  std::int32_t code = -1;
+  std::string text;
+  try {
+    PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
+  } catch (const EWinInetException& e) {
+    failed = true;
+    code = e.ErrorCode();
+    text = e.Message();
+  }
+
+  if (c.Codes.empty()) {
+    ASSERT_FALSE(failed) << code << " " << text;
+    EXPECT_TRUE(body == c.Body) << body.size() << " bytes";
+    if (redirect) {
+      EXPECT_EQ(target->Accepted(), 1) << "the redirect was not followed";
+    }
+    EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
+    return;
+  }
+  ASSERT_TRUE(failed) << "taken for a success with " << body.size() << " bytes";
+  EXPECT_NE(std::find(c.Codes.begin(), c.Codes.end(), code), c.Codes.end()) << code << " " << text;
+  // The request takes an empty text for success: no failure may have none.
+  EXPECT_FALSE(text.empty());
+  if (code == 0) {
+    EXPECT_EQ(text, c.StatusText);
+  } else {
+    EXPECT_EQ(text, transport.ErrorText(code));
+    EXPECT_EQ(LastWinInetErrorCode(), code) << "the request classifies by it";
+  }
+  EXPECT_TRUE(body.empty());
+  EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
+}
+
+// A close from another thread (the user's cancel, the window's end) ends the
+// run in each phase where a server can hold it, long before any time-out.
+TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
+  const struct {
+    const char* Name;
+    FaultReply Reply;
+  } phases[] = {
+      {"waiting for the head", {"", "", TEnd::Hold, true}},
+      {"waiting for the rest of the body", {Head("200 OK", Length(100000)), std::string(1000, 'b'), TEnd::Hold}},
+  };
+  for (const auto& phase : phases) {
+    SCOPED_TRACE(phase.Name);
+    FaultReplyServer server(phase.Reply);
+    TRunRequest request;
+    request.Url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/package";
+    // Far beyond the test: only the close can end the run.
+    request.Timeouts.ConnectMilliseconds = request.Timeouts.ReceiveMilliseconds = 600000;
+    const std::unique_ptr<IHttpRun> run = ContractTransport({}).NewRun();
+    std::atomic<bool> cancelled{false};
+    std::thread closer([&] {
+      while (server.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Time for the head and the first bytes to arrive, where they come.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      cancelled = true;
+      run->Close();
+    });
+    TRunCounters counters;
+    std::string body;
+    bool failed = false;
+    std::int32_t code = -1;
+    try {
+      PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
+    } catch (const EWinInetException& e) {
+      failed = true;
+      code = e.ErrorCode();
+      EXPECT_FALSE(e.Message().empty());
+    }
+    closer.join();
+    EXPECT_TRUE(failed);
+    EXPECT_NE(code, kTimeout) << "the run ended by its time-out, not by the close";
+  }
+}

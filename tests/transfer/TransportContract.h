@@ -1,0 +1,49 @@
+// What every HTTP transport must do, written once against IHttpTransport and
+// run through the request's own steps (PerformRun): the status table, bodies
+// with and without a length, chunked, cut short, reset, stalled in the head or
+// the body past the receive time-out, a slow drip that must pass, redirects
+// followed, logins asked for (wrong then right, declined), a close from
+// another thread in each phase, and the number and non-empty text of every
+// failure.
+//
+// Each backend's suite instantiates it with testing::ValuesIn(ContractCases())
+// and defines the two functions below; a case a backend cannot pass is named
+// in its ContractException with the reason, and reported as skipped with it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures/FaultReplyServer.h"
+#include "transfer/IHttpTransport.h"
+
+struct TContractCase {
+  std::string Name{};
+  fixtures::FaultReply Reply{};
+  // The first server redirects here with this status (0: no redirect).
+  int RedirectStatus = 0;
+  // Success: the body expected. Failure: the error numbers the transport may
+  // give (0: a refused status, whose text is StatusText).
+  std::string Body{};
+  std::vector<int> Codes{};
+  std::string StatusText{};
+  // The stand-in prompt's answers to a 401 or 407 ("" declines), in order.
+  std::vector<std::string> Logins{};
+};
+
+// The stand-in for the user at a 401 or 407: true with a login to send it,
+// false to decline.
+using TContractPrompt = std::function<bool(int AStatus, std::string& AUser, std::string& APassword)>;
+
+std::vector<TContractCase> ContractCases();
+std::string ContractCaseName(const testing::TestParamInfo<TContractCase>& AInfo);
+
+// The backend under test, with APrompt answering its logins (none: no
+// prompt), and why it cannot pass a case (empty: it must).
+IHttpTransport& ContractTransport(TContractPrompt APrompt);
+std::string ContractException(const std::string& ACaseName);
+
+class TransportContract : public testing::TestWithParam<TContractCase> {};

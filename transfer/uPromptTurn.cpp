@@ -1,0 +1,65 @@
+#include "transfer/uPromptTurn.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/MessageLoop.h"
+
+namespace {
+
+std::mutex gLock;
+std::condition_variable gFreed;
+bool gOpen = false;
+
+// How late a waiter notices that its request was closed.
+constexpr std::chrono::milliseconds kGiveUpPoll{50};
+
+// The installed loop when the calling thread is its UI thread, else null.
+IMessageLoop* UiLoopOfThisThread() {
+  try {
+    IMessageLoop& loop = MessageLoop();
+    return loop.IsUiThread() ? &loop : nullptr;
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+TPromptTurn::TPromptTurn(const std::function<bool()>& AGiveUp) {
+  const auto take = [this, &AGiveUp] {
+    // Called with gLock held.
+    if (AGiveUp && AGiveUp()) return true;
+    if (gOpen) return false;
+    gOpen = true;
+    FHeld = true;
+    return true;
+  };
+  // A prompt that a worker shows through a hand-off to the UI thread needs
+  // that thread: the UI thread waits for its own turn handling messages, or
+  // the open prompt could never be shown, nor end.
+  if (UiLoopOfThisThread()) {
+    WaitHandlingMessages([&take] {
+      const std::lock_guard<std::mutex> guard(gLock);
+      return take();
+    });
+    return;
+  }
+  std::unique_lock<std::mutex> guard(gLock);
+  while (!take()) gFreed.wait_for(guard, kGiveUpPoll);
+}
+
+TPromptTurn::~TPromptTurn() {
+  if (!FHeld) return;
+  {
+    const std::lock_guard<std::mutex> guard(gLock);
+    gOpen = false;
+  }
+  gFreed.notify_all();
+  // Wakes a UI thread waiting for its turn among its messages.
+  try {
+    MessageLoop().Post([] {});
+  } catch (const Exception&) {
+  }
+}
