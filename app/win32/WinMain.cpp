@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/uMain.h"
+#include "app/win32/WinCrashFilter.h"
 #include "app/win32/WinProgram.h"
 #include "diagnostics/uLog.h"
 #include "platform/Resources.h"
@@ -15,6 +16,8 @@
 #include "wizard/uSystemInstallServices.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // A fault that is no C++ exception is reported, not lost in the system's box.
+  InstallCrashFilter(TWizardForm::kAnalyticsGrace);
   std::unique_ptr<TWinProgram> program;
   try {
     program = std::make_unique<TWinProgram>();
