@@ -71,3 +71,14 @@ endfunction()
 
 tw_delay_import(tw_delayed_wininet wininet WININET.dll)
 tw_delay_import(tw_delayed_ws2_32 ws2_32 WS2_32.dll)
+
+# The rest of the system DLLs the program calls are not KnownDLLs either: in
+# the import table, the loader would look for them beside the program first,
+# before any code of ours runs, and a setup in Downloads runs elevated beside
+# whatever landed there. Bound on their first call instead, after the program
+# has narrowed the search to System32 (platform/win32/DllSearch.h). The
+# targets carry the libraries' own names, so every `version`, `msimg32` and
+# `uxtheme` in a link line takes the delay-load archive.
+tw_delay_import(version version VERSION.dll)
+tw_delay_import(msimg32 msimg32 MSIMG32.dll)
+tw_delay_import(uxtheme uxtheme UxTheme.dll)
