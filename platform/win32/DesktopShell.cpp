@@ -47,7 +47,7 @@ class TVariant {
   ~TVariant() { VariantClear(&FValue); }
   TVariant(const TVariant&) = delete;
   TVariant& operator=(const TVariant&) = delete;
-  VARIANT* operator&() { return &FValue; }
+  VARIANT* Ptr() { return &FValue; }
   VARIANT Value() const { return FValue; }
 
  private:
@@ -73,15 +73,16 @@ class TSystemDesktopShell final : public IDesktopShell {
   bool ShellExecute(const std::wstring& AFile, const std::wstring& AArguments, int AShow) override {
     TApartment apartment;
     TComRef<IShellWindows> windows;
-    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                windows.OutVoid())))
+    if (FAILED(
+            CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.OutVoid())))
       return false;
     TVariant desktop(CSIDL_DESKTOP);
     TVariant empty;
     long window = 0;
     TComRef<IDispatch> found;
     // S_FALSE: no desktop window is registered, as without Explorer.
-    if (windows->FindWindowSW(&desktop, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.Out()) != S_OK ||
+    if (windows->FindWindowSW(desktop.Ptr(), empty.Ptr(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.Out()) !=
+            S_OK ||
         !found.Get())
       return false;
     TComRef<IServiceProvider> services;

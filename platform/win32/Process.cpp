@@ -78,6 +78,12 @@ void SplitProgram(const std::wstring& ACommandLine, std::wstring& AProgram, std:
 bool RunProgram(const std::string& ACommandLine) {
   std::wstring program, arguments;
   SplitProgram(Utf8ToWide(ACommandLine), program, arguments);
+  // The desktop's shell takes a start before it looks for the program, and
+  // tells nobody but the user when there is none: a named file that is not
+  // there is refused here, as a start of our own would refuse it.
+  if (program.find_first_of(L"\\/") != std::wstring::npos &&
+      GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
   // What the wizard starts (the installed application) runs as the desktop's
   // user, not with the wizard's administrator rights.
   const TStartedBy started = StartAsDesktopUser(program, arguments, SW_SHOWNORMAL, [&ACommandLine] {
