@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Passes when the executable's import table names only DLLs that the Windows
 # loader never takes from the program's folder or the current one: the
-# KnownDLLs every supported Windows maps from its own copy, and comctl32,
-# which the manifest's side-by-side assembly binds. Any other DLL must be
-# bound on its first call (delay-loaded) after the program has narrowed the
-# search to the system folder; imported directly, a planted copy beside a
-# setup in Downloads would run with administrator rights before main.
+# KnownDLLs every supported Windows maps, with their own imports, from its own
+# copy. Any other DLL must be bound on its first call (delay-loaded) after the
+# program has narrowed the search to the system folder; imported directly, a
+# planted copy beside a setup in Downloads would run with administrator
+# rights before main. comctl32 is no exception: the manifest's side-by-side
+# assembly names its file, but not the files it imports in turn (UxTheme).
 #   check_imports.sh OBJDUMP EXECUTABLE
 set -uo pipefail
 objdump=$1 exe=$2
 # The KnownDLLs of Windows 7 through 11, and the loader's own two.
 allowed=" advapi32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
-  rpcrt4.dll shell32.dll shlwapi.dll user32.dll ws2_32.dll comctl32.dll ntdll.dll kernelbase.dll "
+  rpcrt4.dll shell32.dll shlwapi.dll user32.dll ws2_32.dll ntdll.dll kernelbase.dll "
 allowed=" $(echo $allowed) "
 
 table=$("$objdump" -p "$exe") || { echo "cannot read $exe with $objdump"; exit 1; }
