@@ -2,4 +2,6 @@
 
 #include <cstdio>
 
-void WriteSystemDebugLog(const std::string& ALine) { std::fprintf(stderr, "QuaylineManagerSetup: %s\n", ALine.c_str()); }
+void WriteSystemDebugLog(const std::string& ALine) {
+  std::fprintf(stderr, "QuaylineManagerSetup: %s\n", ALine.c_str());
+}

@@ -74,8 +74,7 @@ TRemoval NowOrAtRestart(const std::string& APath, BOOL (*ARemove)(LPCWSTR)) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TRemoval::rmGone;
   if (!InUse(error)) return TRemoval::rmFailed;
   // Recorded by the system for its next start; only an administrator may ask.
-  return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? TRemoval::rmAtRestart
-                                                                          : TRemoval::rmFailed;
+  return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? TRemoval::rmAtRestart : TRemoval::rmFailed;
 }
 
 BOOL DeleteFileCall(LPCWSTR APath) { return DeleteFileW(APath); }
@@ -91,8 +90,8 @@ std::wstring PrivateFolderSddl() {
 
 std::string CreatePrivateTempFolder(const std::string& APrefix, const std::string& ADirectory) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(PrivateFolderSddl().c_str(), SDDL_REVISION_1,
-                                                            &descriptor, nullptr))
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(PrivateFolderSddl().c_str(), SDDL_REVISION_1, &descriptor,
+                                                            nullptr))
     RaiseLastOSError();
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
   constexpr int kAttempts = 1000;
@@ -140,9 +139,7 @@ bool DeleteFileIfExists(const std::string& APath) {
 
 TRemoval DeleteFileNowOrAtRestart(const std::string& APath) { return NowOrAtRestart(APath, &DeleteFileCall); }
 
-TRemoval RemoveFolderNowOrAtRestart(const std::string& APath) {
-  return NowOrAtRestart(APath, &RemoveFolderCall);
-}
+TRemoval RemoveFolderNowOrAtRestart(const std::string& APath) { return NowOrAtRestart(APath, &RemoveFolderCall); }
 
 bool FileExists(const std::string& APath) {
   const DWORD attributes = GetFileAttributesW(Utf8ToWide(APath).c_str());

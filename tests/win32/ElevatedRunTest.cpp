@@ -68,7 +68,8 @@ TAccess AccessOf(PSECURITY_DESCRIPTOR ADescriptor) {
     if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
       auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
       access.Allowed[SidText(&ace->SidStart)] |= ace->Mask;
-      if (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) access.Inheritable.push_back(SidText(&ace->SidStart));
+      if (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
+        access.Inheritable.push_back(SidText(&ace->SidStart));
     } else {
       access.AnyDenied = true;
     }
@@ -271,7 +272,8 @@ TEST(ElevatedRun, StartsGoThroughTheDesktopShellAndFallBackOnlyWhereNoneAnswers)
   EXPECT_TRUE(OpenWebAddress("https://ads.example/click?id=7"));
   EXPECT_FALSE(OpenWebAddress("file:///C:/Windows/System32/calc.exe"));
   SetDesktopShell(nullptr);
-  EXPECT_EQ(shell.Asked, std::vector<std::string>{"https://ads.example/click?id=7||" + std::to_string(SW_SHOWMAXIMIZED)});
+  EXPECT_EQ(shell.Asked,
+            std::vector<std::string>{"https://ads.example/click?id=7||" + std::to_string(SW_SHOWMAXIMIZED)});
 }
 
 TEST(ElevatedRun, ATemporaryFolderLongerThanMaxPathIsReadWholeOrAClearError) {

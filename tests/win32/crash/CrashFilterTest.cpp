@@ -32,8 +32,8 @@ TChildEnd RunChild(const std::string& AMode) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   TChildEnd end;
-  const bool started =
-      CreateProcessW(child.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  const bool started = CreateProcessW(child.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      &startup, &process);
   EXPECT_TRUE(started) << GetLastError();
   if (started) {
     // A hang guard, not a timing: a filter that recursed would never end.

@@ -239,8 +239,8 @@ TEST(Win32SampleApplication, StartsTheUpdaterThroughTheShellWithItsWindowHandle)
   const std::string lines = ReadFile(trace);
   const auto window = lines.find("application window pid=");
   ASSERT_NE(window, std::string::npos) << lines;
-  const std::string handle = lines.substr(lines.find("hwnd=", window) + 5, lines.find('\n', window) -
-                                                                              lines.find("hwnd=", window) - 5);
+  const std::string handle =
+      lines.substr(lines.find("hwnd=", window) + 5, lines.find('\n', window) - lines.find("hwnd=", window) - 5);
   const std::string updateLine = " /update http://127.0.0.1:9/download/Tillwright_Setup.exe 2.5.1 " + handle;
   // The first trace line is the application itself; the updater's start is a second process.
   std::string started;
