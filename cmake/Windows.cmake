@@ -71,3 +71,18 @@ endfunction()
 
 tw_delay_import(tw_delayed_wininet wininet WININET.dll)
 tw_delay_import(tw_delayed_ws2_32 ws2_32 WS2_32.dll)
+
+# The rest of the system DLLs the program calls are not KnownDLLs either: in
+# the import table, the loader would look for them beside the program first,
+# before any code of ours runs, and a setup in Downloads runs elevated beside
+# whatever landed there. Bound on their first call instead, after the program
+# has narrowed the search to System32 (platform/win32/DllSearch.h). The
+# targets carry the libraries' own names, so every `version`, `msimg32`,
+# `uxtheme` and `comctl32` in a link line takes the delay-load archive.
+# comctl32 itself comes from the manifest's side-by-side assembly, but the
+# DLLs it imports (UxTheme among them) are searched for like any other when
+# it loads: loaded with the program, beside the program first.
+tw_delay_import(version version VERSION.dll)
+tw_delay_import(msimg32 msimg32 MSIMG32.dll)
+tw_delay_import(uxtheme uxtheme UxTheme.dll)
+tw_delay_import(comctl32 comctl32 COMCTL32.dll)

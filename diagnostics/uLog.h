@@ -4,6 +4,7 @@
 // block, the volumes, files). Main thread in this system, safe on any.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -48,4 +49,8 @@ class TExceptionHandler {
   // The same rule over a given way to the tracker, which may raise when no
   // tracker can be made.
   static void ReportTo(const std::function<TAnalyticsTracker*()>& ATracker, const std::exception& E) noexcept;
+  // A fault outside C++ exceptions (an access violation) that ends the
+  // process: reports AClassName the same way, lets held hits go and gives
+  // them at most ABudget to leave. Raises nothing; the caller ends the process.
+  static void OnFatalFault(const std::string& AClassName, std::chrono::milliseconds ABudget) noexcept;
 };

@@ -4,8 +4,8 @@
 # the fuzz targets (clang): their seeds and kept findings, and a brief run each;
 # then the Windows edition: the x86_64 cross build with its suites under wine64,
 # and the i686 cross build of the same targets, compiled only (there is no
-# 32-bit Wine on these machines); last, the README's run command in a fresh
-# clone of the committed HEAD.
+# 32-bit Wine on these machines) but for the check of its import table; last,
+# the README's run command in a fresh clone of the committed HEAD.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -36,6 +36,7 @@ suite build/tsan threaded -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread -DTW_BUI
 suite build/fuzz "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTW_FUZZ=ON -DTW_FUZZ_SECONDS=10
 suite build/win64 "" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
-build build/win32 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake
+# The 32-bit program cannot run here; its import table is checked all the same.
+suite build/win32 imports -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake
 echo "== the run command in a fresh clone"
 bash tests/e2e/fresh_clone_run.sh

@@ -1,5 +1,6 @@
 #include "wizard/uSystemInstallServices.h"
 
+#include "platform/DebugLog.h"
 #include "platform/Exception.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -14,18 +15,46 @@ TSystemInstallServices::TSystemInstallServices(std::vector<TPublisherKey> AKeys)
 TSystemInstallServices::~TSystemInstallServices() = default;
 
 std::string TSystemInstallServices::CreateTempPackageFile() {
-  // Made here, exclusively and owner-only, so nobody can plant a file or a
-  // link under the name between now and the run of the package.
-  return CreateUniqueTempFile("tw_", ".exe");
+  // A folder of its own that only administrators may write, so that nobody
+  // can place a DLL beside the package that its loader would take when it
+  // runs elevated; the file is made in it exclusively and owner-only, so
+  // nothing can be planted or swapped under its name before the run either.
+  const std::string folder = CreatePrivateTempFolder("tw_");
+  try {
+    const std::string file = CreateUniqueTempFile("tw_", ".exe", folder);
+    std::lock_guard guard(FLock);
+    FPackageFolders[file] = folder;
+    return file;
+  } catch (...) {
+    RemoveFolderNowOrAtRestart(folder);
+    throw;
+  }
 }
 
 void TSystemInstallServices::DeleteFileIfExists(const std::string& AFileName) {
+  std::string folder;
   {
     std::lock_guard guard(FLock);
     // Windows keeps an open file from being deleted.
     if (FPackage && FPackage->Stream() && FPackage->Stream()->Path() == AFileName) FPackage.reset();
+    if (const auto made = FPackageFolders.find(AFileName); made != FPackageFolders.end()) folder = made->second;
   }
-  ::DeleteFileIfExists(AFileName);
+  if (folder.empty()) {
+    ::DeleteFileIfExists(AFileName);
+    return;
+  }
+  // The package still running (the wizard closed while it installs) cannot
+  // go now; the system removes it and its folder at the next restart.
+  const TRemoval file = DeleteFileNowOrAtRestart(AFileName);
+  if (file == TRemoval::rmFailed) return;
+  const TRemoval place = RemoveFolderNowOrAtRestart(folder);
+  if (file == TRemoval::rmAtRestart || place == TRemoval::rmAtRestart)
+    WriteDebugLog("in use, left for deletion at the next restart: " + AFileName + " and its folder " + folder);
+  // Still known while anything waits for the restart: a later call, once the
+  // package has ended, removes both at once.
+  if (file != TRemoval::rmGone || place != TRemoval::rmGone) return;
+  std::lock_guard guard(FLock);
+  FPackageFolders.erase(AFileName);
 }
 
 TPackageCheck TSystemInstallServices::CheckPackage(const std::string& AFileName, const std::string& APackageUrl) {

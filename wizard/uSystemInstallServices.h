@@ -3,6 +3,7 @@
 // messages. Both editions use it; only the platform services below differ.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +21,11 @@ class TSystemInstallServices final : public IInstallServices {
   TSystemInstallServices(const TSystemInstallServices&) = delete;
   TSystemInstallServices& operator=(const TSystemInstallServices&) = delete;
 
+  // The file lies in a folder made for it alone (CreatePrivateTempFolder).
   std::string CreateTempPackageFile() override;
-  // Closes the checked package first when it is this file, so that it can go.
+  // Closes the checked package first when it is this file, so that it can go,
+  // and removes the package's folder with it; a package still in use is left
+  // to the next restart, file and folder, and the log says so.
   void DeleteFileIfExists(const std::string& AFileName) override;
   // The check runs on a worker; the verified package stays open, and its
   // handle is the one RunHiddenAndWait takes.
@@ -40,4 +44,6 @@ class TSystemInstallServices final : public IInstallServices {
   // from it on a worker: the run holds its own reference until it ends.
   std::mutex FLock;
   std::shared_ptr<TVerifiedPackage> FPackage;
+  // Each package file made here and the folder made for it.
+  std::map<std::string, std::string> FPackageFolders;
 };

@@ -7,14 +7,21 @@
 #include <memory>
 
 #include "app/uMain.h"
+#include "app/win32/WinCrashFilter.h"
 #include "app/win32/WinProgram.h"
 #include "diagnostics/uLog.h"
 #include "platform/Resources.h"
+#include "platform/win32/DllSearch.h"
 #include "wizard/uOnlineAdSource.h"
 #include "wizard/uPackageDownload.h"
 #include "wizard/uSystemInstallServices.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before any DLL is bound by name: every DLL outside the import table's
+  // KnownDLLs is bound on its first call, and must come from System32.
+  RestrictDllSearchToSystemFolder();
+  // A fault that is no C++ exception is reported, not lost in the system's box.
+  InstallCrashFilter(TWizardForm::kAnalyticsGrace);
   std::unique_ptr<TWinProgram> program;
   try {
     program = std::make_unique<TWinProgram>();

@@ -80,6 +80,28 @@ bool DeleteFileIfExists(const std::string& APath) {
   return errno == ENOENT;
 }
 
+std::string CreatePrivateTempFolder(const std::string& APrefix, const std::string& ADirectory) {
+  constexpr int kAttempts = 1000;
+  int lastError = EEXIST;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string path = UniqueTempFileName(ADirectory, APrefix, RandomNumber(), std::string());
+    // mkdir never follows a link planted at the name.
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    lastError = errno;
+    if (lastError != EEXIST) break;
+  }
+  RaiseLastOSError(lastError);
+}
+
+// Nothing here holds a file against deletion, so nothing waits for a restart.
+TRemoval DeleteFileNowOrAtRestart(const std::string& APath) {
+  return DeleteFileIfExists(APath) ? TRemoval::rmGone : TRemoval::rmFailed;
+}
+
+TRemoval RemoveFolderNowOrAtRestart(const std::string& APath) {
+  return ::rmdir(APath.c_str()) == 0 || errno == ENOENT ? TRemoval::rmGone : TRemoval::rmFailed;
+}
+
 bool FileExists(const std::string& APath) {
   struct stat st {};
   return ::stat(APath.c_str(), &st) == 0 && S_ISREG(st.st_mode);

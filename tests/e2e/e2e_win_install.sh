@@ -20,10 +20,13 @@
 # that the retry window allows. MODE reset: the same with the connection reset
 # halfway through the body. MODE stall: the same with a server that goes
 # silent halfway through the body, past the receive time-out (40 s), and then
-# again until the retry window's end stops the attempt under way.
-#   e2e_win_install.sh WIZARD_EXE SANDBOX SAMPLE_INSTALLER_EXE SOURCE_DIR OUTPUT_DIR WINE_PREFIX [MODE]
+# again until the retry window's end stops the attempt under way. With MARKER_DLL,
+# the install runs a copy of the wizard from a folder, and in a current
+# folder, that both hold that DLL under the names of the system DLLs the
+# wizard binds late; it passes only when none of them was loaded.
+#   e2e_win_install.sh WIZARD_EXE SANDBOX SAMPLE_INSTALLER_EXE SOURCE_DIR OUTPUT_DIR WINE_PREFIX [MODE [MARKER_DLL]]
 set -uo pipefail
-wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5 prefix=$6 mode=${7:-install}
+wizard=$1 sandbox=$2 installer=$3 source=$4 out=$5 prefix=$6 mode=${7:-install} marker=${8:-}
 # The gauge page's Cancel button (392,243, 124 x 27), at its centre.
 click_cancel=(454 256)
 source "$source/scripts/lib/drive_wizard.sh"
@@ -85,10 +88,34 @@ done
 WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
 WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null || true
 
+# Planted DLLs: a setup in Downloads lies beside whatever else landed there.
+# Wine takes its own built-in DLL for a name it implements before any file of
+# that name; told to prefer files for the planted names, it searches as
+# Windows does, so a wizard that searched its own folder would take them.
+# version.dll is left out here: Wine's own advapi32 imports it when the
+# process starts, before any code of ours (Windows' advapi32, a KnownDLL,
+# takes what it needs from System32); win32_dll_search_tests covers it.
+current=$work
+overrides=
+if [ -n "$marker" ]; then
+  mkdir -p "$work/downloads" "$work/current" "$work/markers"
+  cp "$wizard" "$work/downloads/"
+  wizard=$work/downloads/$(basename "$wizard")
+  late_bound="msimg32 uxtheme wininet ws2_32 xmllite"
+  for dll in $late_bound; do
+    cp "$marker" "$work/downloads/$dll.dll"
+    cp "$marker" "$work/current/$dll.dll"
+  done
+  current=$work/current
+  overrides="$(echo $late_bound | tr ' ' ',')=n,b"
+  export TW_MARKER_DIR=$(windows_path "$work/markers")
+fi
+
 # The trace file's name reaches the Windows programs as a Windows path; the
 # checks below read it as a Unix one.
 launcher=$work/wizard.sh
-printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q "$@"\n' "$trace_windows" "$run" "$prefix" "$wizard" >"$launcher"
+printf '#!/bin/sh\ncd %q || exit 1\nWINEDLLOVERRIDES=%q MI_TRACE_FILE=%q exec %q %q %q "$@"\n' "$current" "$overrides" \
+  "$trace_windows" "$run" "$prefix" "$wizard" >"$launcher"
 chmod +x "$launcher"
 
 expect_temp_empty() {
@@ -227,6 +254,10 @@ else
     tw_fail "the package was not fetched by POST"
   grep -q '^sandbox: http GET /download/Tillwright_Setup.exe.minisig$' "$work/sandbox.log" ||
     tw_fail "the signature was not fetched"
+  if [ -n "$marker" ]; then
+    loaded=$(ls "$work/markers")
+    [ -z "$loaded" ] || tw_fail "planted DLLs were loaded: $loaded"
+  fi
 fi
 tw_shot root "$out/shots/$mode-finished.png"
 

@@ -37,6 +37,24 @@ TEST(TempFiles, UniqueFileIsNewEmptyOwnerOnlyAndNamedByPrefixAndExtension) {
   }
 }
 
+TEST(TempFiles, APrivateFolderIsNewOwnerOnlyAndGoesOnceEmpty) {
+  TTestFolder folder;
+  const std::string first = CreatePrivateTempFolder("tw_", folder.Path());
+  const std::string second = CreatePrivateTempFolder("tw_", folder.Path());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ExtractFileDir(first), folder.Path());
+  EXPECT_TRUE(std::regex_match(NameOf(first), std::regex("tw_[0-9A-F]{1,8}"))) << first;
+  EXPECT_EQ(ModeOf(first), S_IFDIR | 0700);
+  const std::string package = CreateUniqueTempFile("tw_", ".exe", first);
+  EXPECT_EQ(RemoveFolderNowOrAtRestart(first), TRemoval::rmFailed) << "a folder that still holds its file";
+  EXPECT_EQ(DeleteFileNowOrAtRestart(package), TRemoval::rmGone);
+  EXPECT_EQ(RemoveFolderNowOrAtRestart(first), TRemoval::rmGone);
+  EXPECT_EQ(RemoveFolderNowOrAtRestart(first), TRemoval::rmGone) << "gone already";
+  EXPECT_FALSE(std::filesystem::exists(first));
+  // A temporary folder that is not there is the system's error, not a folder elsewhere.
+  EXPECT_THROW(CreatePrivateTempFolder("tw_", folder.File("missing")), EOSError);
+}
+
 TEST(TempFiles, NoFolderRaisesTheSystemText) {
   TTestFolder folder;
   for (const bool asStream : {false, true}) {

@@ -25,8 +25,10 @@ export WINEPREFIX=$prefix
 export WINELOADER=$wine
 export WINEDEBUG=-all
 # Mono and Gecko are not installed: the prefix would offer to download them,
-# and no test needs .NET or the HTML engine.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# and no test needs .NET or the HTML engine. A caller's own overrides follow
+# (Wine reads them from the environment it starts with, not from a parent's
+# Windows environment).
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 mkdir -p "$(dirname "$prefix")"
 (

@@ -5,6 +5,7 @@
 #include <ProductSettings.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -265,17 +266,23 @@ TEST_F(FormServices, OnlineAdsWalkTheDownloadersListAndTouchTheNetworkOnlyForVie
   EXPECT_TRUE(downloader.Adds().empty());
 }
 
-TEST_F(FormServices, PackageFilesAreNewOwnFilesThatDeletionRemoves) {
+TEST_F(FormServices, PackageFilesAreNewOwnFilesInFoldersOfTheirOwnThatDeletionRemoves) {
   TSystemInstallServices services(std::vector<TPublisherKey>{});
   const std::string first = services.CreateTempPackageFile();
   const std::string second = services.CreateTempPackageFile();
   EXPECT_NE(first, second);
+  EXPECT_NE(ExtractFileDir(first), ExtractFileDir(second));
   for (const std::string& name : {first, second}) {
-    EXPECT_EQ(name.rfind(TempDirectory(), 0), 0u) << name;
+    SCOPED_TRACE(name);
+    const std::string folder = ExtractFileDir(name);
+    EXPECT_EQ(ExtractFileDir(folder), TempDirectory());
+    EXPECT_EQ(folder.rfind(TempDirectory() + kPathDelimiter + "tw_", 0), 0u);
+    EXPECT_EQ(name.rfind(folder + kPathDelimiter + "tw_", 0), 0u);
     EXPECT_EQ(name.substr(name.size() - 4), ".exe");
-    EXPECT_TRUE(services.FileExists(name)) << name;
+    EXPECT_TRUE(services.FileExists(name));
     services.DeleteFileIfExists(name);
-    EXPECT_FALSE(services.FileExists(name)) << name;
+    EXPECT_FALSE(services.FileExists(name));
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder goes with the file";
   }
   // Deleting what is already gone is no error.
   services.DeleteFileIfExists(first);

@@ -269,5 +269,7 @@ QStringList WizardTest::TraceLines(const QString& kind) const {
 }
 
 QStringList WizardTest::TempPackageFiles() const {
-  return QDir(TempDir).entryList({QStringLiteral("tw_*")}, QDir::Files | QDir::Hidden | QDir::System);
+  // The package's own folder counts too: it must go with the file.
+  return QDir(TempDir).entryList({QStringLiteral("tw_*")},
+                                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }

@@ -215,7 +215,7 @@ class WizardTest : public ::testing::Test {
   std::function<void()> OnTerminate;
 
   QStringList TraceLines(const QString& kind) const;
-  QStringList TempPackageFiles() const;  // tw_* left in the temporary folder
+  QStringList TempPackageFiles() const;  // tw_* files and folders left in the temporary folder
 
   fixtures::TestServer Server;
   std::unique_ptr<QTemporaryDir> Sandbox;

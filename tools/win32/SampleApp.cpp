@@ -2,7 +2,10 @@
 // program started. It traces its start before anything else, then its window
 // handle, so a driver can hand that handle to the wizard in update mode; it
 // closes on the wizard's message 1221 (tracing it) and with --quit-after-ms N
-// by itself.
+// by itself. With --update-with WIZARD URL VERSION it starts the wizard as
+// the product's running application does: ShellExecuteEx, so that the system
+// can ask for the administrator rights the wizard's manifest requires, with
+// "/update URL VERSION <its window handle>".
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -43,6 +46,40 @@ int QuitAfterMs(int argc, wchar_t** argv) {
   return -1;
 }
 
+// The arguments after --update-with: the wizard, the package address, the version.
+bool UpdateWith(int argc, wchar_t** argv, std::wstring& wizard, std::wstring& url, std::wstring& version) {
+  for (int i = 1; i + 3 < argc; ++i) {
+    if (std::wcscmp(argv[i], L"--update-with") != 0) continue;
+    wizard = argv[i + 1];
+    url = argv[i + 2];
+    version = argv[i + 3];
+    return true;
+  }
+  return false;
+}
+
+// CreateProcess cannot start a program whose manifest asks for administrator
+// rights (error 740, ERROR_ELEVATION_REQUIRED); ShellExecuteEx goes through
+// the system's consent prompt.
+void StartUpdater(HWND window, const std::wstring& wizard, const std::wstring& url, const std::wstring& version) {
+  const std::wstring parameters =
+      L"/update \"" + url + L"\" " + version + L" " + std::to_wstring(reinterpret_cast<UINT_PTR>(window));
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOASYNC;
+  execute.hwnd = window;
+  execute.lpVerb = L"open";
+  execute.lpFile = wizard.c_str();
+  execute.lpParameters = parameters.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExW(&execute)) {
+    Trace(TraceFallback(), L"application started updater", L" " + parameters);
+  } else {
+    // ERROR_CANCELLED: the user declined the prompt; the application goes on.
+    Trace(TraceFallback(), L"application updater failed", L" error=" + std::to_wstring(GetLastError()));
+  }
+}
+
 void AddLabel(HWND parent, const wchar_t* text, int top, int height, HFONT font) {
   HWND label = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 16, top, 400, height, parent,
                                nullptr, nullptr, nullptr);
@@ -76,10 +113,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   AddLabel(window, L"Sample application, installed by the sandbox's sample installer.", 48, 18, body);
   AddLabel(window, (L"Process " + std::to_wstring(GetCurrentProcessId())).c_str(), 70, 18, body);
   if (const int ms = argv ? QuitAfterMs(argc, argv) : -1; ms >= 0) SetTimer(window, kQuitTimer, ms, nullptr);
+  std::wstring wizard, url, version;
+  const bool update = argv && UpdateWith(argc, argv, wizard, url, version);
   LocalFree(argv);
   ShowWindow(window, show);
   UpdateWindow(window);
   Trace(TraceFallback(), L"application window", L" hwnd=" + std::to_wstring(reinterpret_cast<UINT_PTR>(window)));
+  if (update) StartUpdater(window, wizard, url, version);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -224,3 +224,38 @@ TEST(Win32SampleApplication, QuitsByItselfWhenAsked) {
   EXPECT_EQ(RunToEnd(ToolPath("sample_app.exe"), L" --quit-after-ms 100"), 0);
   EXPECT_EQ(ReadFile(folder.Path() + L"\\trace.log").find("close-requested"), std::string::npos);
 }
+
+TEST(Win32SampleApplication, StartsTheUpdaterThroughTheShellWithItsWindowHandle) {
+  TempFolder folder;
+  const std::wstring trace = folder.Path() + L"\\trace.log";
+  ScopedEnvironment environment;
+  environment.Set(L"MI_TRACE_FILE", trace);
+  // The sample application stands in for the wizard too: it traces the
+  // command line it was started with.
+  const std::wstring updater = ToolPath("sample_app.exe");
+  EXPECT_EQ(RunToEnd(updater, L" --quit-after-ms 500 --update-with \"" + updater +
+                                  L"\" http://127.0.0.1:9/download/Tillwright_Setup.exe 2.5.1"),
+            0);
+  const std::string lines = ReadFile(trace);
+  const auto window = lines.find("application window pid=");
+  ASSERT_NE(window, std::string::npos) << lines;
+  const std::string handle =
+      lines.substr(lines.find("hwnd=", window) + 5, lines.find('\n', window) - lines.find("hwnd=", window) - 5);
+  const std::string updateLine = " /update http://127.0.0.1:9/download/Tillwright_Setup.exe 2.5.1 " + handle;
+  // The first trace line is the application itself; the updater's start is a second process.
+  std::string started;
+  for (int i = 0; i < 600; ++i) {
+    const std::string now = ReadFile(trace);
+    const auto at = now.find("application started pid=", now.find("application started updater"));
+    if (at != std::string::npos && now.find("hwnd=", at) != std::string::npos) {
+      started = now.substr(at);
+      break;
+    }
+    Sleep(100);
+  }
+  ASSERT_NE(started.find(updateLine + "\n"), std::string::npos) << ReadFile(trace);
+  // The updater's own window takes the close request like the application's.
+  const auto updaterWindow = started.find("hwnd=");
+  HWND second = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(started.substr(updaterWindow + 5))));
+  EXPECT_TRUE(PostMessageW(second, WM_USER + 197, 0, 0));
+}
