@@ -1,5 +1,7 @@
 #include "content/uXmlDocument.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -9,24 +11,6 @@ namespace {
 
 enum class TLayout { Utf8Marked, Utf16Le, Utf16Be, AsciiCompatible };
 enum class TEncoding { Utf8, Latin1, Windows1252, Ascii };
-
-void PutUtf8(char32_t ACode, std::string& AText) {
-  if (ACode < 0x80) {
-    AText += static_cast<char>(ACode);
-  } else if (ACode < 0x800) {
-    AText += static_cast<char>(0xC0 | (ACode >> 6));
-    AText += static_cast<char>(0x80 | (ACode & 0x3F));
-  } else if (ACode < 0x10000) {
-    AText += static_cast<char>(0xE0 | (ACode >> 12));
-    AText += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-    AText += static_cast<char>(0x80 | (ACode & 0x3F));
-  } else {
-    AText += static_cast<char>(0xF0 | (ACode >> 18));
-    AText += static_cast<char>(0x80 | ((ACode >> 12) & 0x3F));
-    AText += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-    AText += static_cast<char>(0x80 | (ACode & 0x3F));
-  }
-}
 
 // Unpaired surrogates and an odd byte at the end cannot be decoded.
 std::optional<std::string> FromUtf16(std::string_view ABytes, bool ABigEndian) {
@@ -44,10 +28,10 @@ std::optional<std::string> FromUtf16(std::string_view ABytes, bool ABigEndian) {
       if (at + 2 >= ABytes.size()) return std::nullopt;
       const char16_t low = unit(at + 2);
       if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      PutUtf8(0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00), text);
+      AppendUtf8(text, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00));
       at += 2;
     } else {
-      PutUtf8(high, text);
+      AppendUtf8(text, high);
     }
   }
   return text;
@@ -102,7 +86,7 @@ std::optional<std::string> FromSingleByte(std::string_view ABytes, TEncoding AEn
         if (code == 0) return std::nullopt;
       }
     }
-    PutUtf8(code, text);
+    AppendUtf8(text, code);
   }
   return text;
 }
