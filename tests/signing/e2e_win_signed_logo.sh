@@ -36,6 +36,18 @@ verified=$(osslsigncode verify -CAfile cert.pem -in stamped.exe 2>&1)
 [[ $verified == *"Signature verification: ok"* ]] || tw_fail "the stamped wizard does not verify: $verified"
 tw_log "stamped wizard: $(grep -m1 'Signature verification' <<<"$verified")"
 
+# A temporary folder of this run's own: the wizard copies itself there to read
+# its block, and the prefix may still name the folder of an earlier run that
+# is gone (Wine takes TEMP and TMP from the registry).
+mkdir -p "$work/temp" || exit 1
+temp_windows="Z:${work//\//\\}\\temp"
+for name in TEMP TMP; do
+  "$run" "$prefix" reg add 'HKCU\Environment' /v "$name" /d "$temp_windows" /f >/dev/null || exit 1
+done
+# The session that read the old environment would hand it on.
+WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+WINEPREFIX=$prefix "$wineserver" -w 2>/dev/null || true
+
 tw_xvfb_start "$work" || exit 1
 # logo_pixels FILE: how many pixels of the picture have the logo's colour.
 logo_pixels() {
