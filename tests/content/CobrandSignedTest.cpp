@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "CobrandToolRun.h"
 #include "CobrandingFixture.h"
 #include "tools/cobrand/CobrandTool.h"
 #include "ui/qt/QtPictureDecoder.h"
@@ -32,20 +33,6 @@ Ran Exec(const QString& program, const QStringList& args) {
   if (!process.waitForFinished(120000)) return {-1, {}, program + " did not finish"};
   const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return {code, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-Ran Tool(const QStringList& args) {
-  std::vector<std::string> utf8;
-  for (const QString& arg : args) utf8.push_back(arg.toStdString());
-  std::ostringstream out, err;
-  TQtPictureDecoder pictures;
-  const int code = cobrand::RunCobrand(utf8, out, err, pictures);
-  return {code, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 quint32 Le32(const QByteArray& bytes, int at) {
@@ -128,14 +115,14 @@ TEST_F(SignedStamp, EveryStampReadsBackOnceAndASignedOneStillVerifies) {
     if (c.how == Restamp) {
       const QString earlier = WorkDir() + "/earlier.exe";
       QFile::remove(earlier);
-      ASSERT_EQ(Tool({"stamp", "--in", input, "--out", earlier, "--name", "Old Reseller", "--id", "OLD-1", "--logo",
+      ASSERT_EQ(RunTool({"stamp", "--in", input, "--out", earlier, "--name", "Old Reseller", "--id", "OLD-1", "--logo",
                       largeLogo})
                     .code,
                 cobrand::kExitOk);
       input = earlier;
     }
     const QString logo = c.how == LargeLogo ? largeLogo : smallLogo;
-    const Ran stamped = Tool({"stamp", "--in", input, "--out", FOut, "--name", "Acme & Sons", "--id", "A-42", "--url",
+    const ToolRun stamped = RunTool({"stamp", "--in", input, "--out", FOut, "--name", "Acme & Sons", "--id", "A-42", "--url",
                               "https://acme.example/", "--logo", logo});
     ASSERT_EQ(stamped.code, cobrand::kExitOk) << stamped.err.toStdString();
     EXPECT_EQ(stamped.out.contains("already carried a block"), c.how == Restamp) << stamped.out.toStdString();
@@ -201,7 +188,7 @@ TEST_F(SignedStamp, RefusesFilesItCannotStampAndLeavesThemAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString input = Write(c.file, "refused.exe");
-    const Ran run = Tool({"stamp", "--in", input, "--out", FOut, "--name", "Acme", "--id", "42"});
+    const ToolRun run = RunTool({"stamp", "--in", input, "--out", FOut, "--name", "Acme", "--id", "42"});
     EXPECT_EQ(run.code, cobrand::kExitRefused);
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("nothing was written")) << run.err.toStdString();

@@ -7,25 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "CobrandToolRun.h"
 #include "CobrandingFixture.h"
 #include "tools/cobrand/CobrandTool.h"
 #include "ui/qt/QtPictureDecoder.h"
 
 namespace {
-
-struct ToolRun {
-  int code;
-  QString out, err;
-};
-
-ToolRun RunTool(const QStringList& args) {
-  std::vector<std::string> utf8;
-  for (const QString& arg : args) utf8.push_back(arg.toStdString());
-  std::ostringstream out, err;
-  TQtPictureDecoder pictures;
-  const int code = cobrand::RunCobrand(utf8, out, err, pictures);
-  return {code, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
-}
 
 QByteArray PngLogo() {
   QImage logo(120, 48, QImage::Format_ARGB32);
@@ -43,11 +30,6 @@ QByteArray LastBody(const QByteArray& file) {
   const qsizetype closing = file.lastIndexOf(m);
   const qsizetype opening = file.lastIndexOf(m, closing - 1);
   return file.mid(opening + m.size(), closing - opening - m.size());
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class CobrandTool : public CobrandingFixture {
