@@ -23,6 +23,7 @@ class MessageLoopContract : public UiContractTest {
   void TearDown() override {
     if (Worker.joinable()) Worker.join();
     SetMessageLoop(FPrevious);
+    UiContractTest::TearDown();
   }
 
   std::unique_ptr<IMessageLoop> Loop;

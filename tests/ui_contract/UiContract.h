@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,37 @@ class TUiBackend {
   virtual bool WaitUntil(const std::function<bool()>& APredicate) const = 0;
   // Handles every message waiting now.
   virtual void HandleWaitingMessages() const = 0;
+
+  // Windows as the desktop has them, in screen pixels.
+  virtual TBounds FrameOf(const IForm* AForm) const = 0;
+  virtual TBounds WorkAreaOf(const IForm* AForm) const = 0;
+  // Moves the window's frame as the user would, and waits until it stands there.
+  virtual void MoveFrame(IForm* AForm, int ALeft, int ATop) const = 0;
+  // The client area as the window system has it, not as the form says.
+  virtual TBounds NativeClientOf(const IForm* AForm) const = 0;
+  // The border: one the user can drag, or one fixed at the client size.
+  virtual bool Sizeable(const IForm* AForm) const = 0;
+  virtual bool FixedAtItsSize(const IForm* AForm) const = 0;
+  struct TFrameButtons {
+    bool Caption, SystemMenu, Close, Minimize, Maximize;
+  };
+  virtual TFrameButtons FrameButtonsOf(const IForm* AForm) const = 0;
+  // The window is on screen (its own flag and every parent's).
+  virtual bool OnScreen(const IControl* AControl) const = 0;
+  // AWindow stays above AOwner (owned, or its transient child).
+  virtual bool KeptAbove(const IForm* AWindow, const IForm* AOwner) const = 0;
+  enum class TFill { Window, ButtonFace, Other };
+  // The colour the control's background shows.
+  virtual TFill FillOf(const IControl* AControl) const = 0;
+
+  // The window's close box, as the user clicks it.
+  virtual void ClickCloseBox(IForm* AForm) const = 0;
+  // AWindow runs modally over AOver: AOver takes no input until it ends.
+  virtual bool RunsModallyOver(const IForm* AWindow, const IForm* AOver) const = 0;
+  // Makes the form report AMessage the way the window system would bring it
+  // about (a move, the focus leaving, another application's activation, a
+  // minimise); true once the window is in the state the message tells of.
+  virtual bool Provoke(IForm* AForm, std::uint32_t AMessage) const = 0;
 };
 
 // The parameter of every contract suite; the name is the backend's.
@@ -44,6 +77,17 @@ inline std::string BackendName(const ::testing::TestParamInfo<TUiBackendParam>& 
 
 class UiContractTest : public ::testing::TestWithParam<TUiBackendParam> {
  protected:
+  // A form for the case, made on the backend and gone with the case.
+  void MakeForm() {
+    FUi = Backend().CreateUi();
+    Form = FUi->CreateForm("fmTest");
+  }
+  void TearDown() override {
+    Form.reset();
+    FUi.reset();
+  }
+  IUi& Ui() { return *FUi; }
+
   const TUiBackend& Backend() const { return *GetParam().Backend; }
   bool WaitUntil(const std::function<bool()>& APredicate) const { return Backend().WaitUntil(APredicate); }
   void HandleWaitingMessages() const { Backend().HandleWaitingMessages(); }
@@ -59,7 +103,27 @@ class UiContractTest : public ::testing::TestWithParam<TUiBackendParam> {
     const auto found = exceptions.find(suite + "." + name);
     if (found != exceptions.end()) GTEST_SKIP() << Backend().Name() << " cannot pass this case: " << found->second;
   }
+
+  std::unique_ptr<IForm> Form;
+
+ private:
+  std::unique_ptr<IUi> FUi;
 };
+
+// A contract suite whose cases start from a hidden form of the backend.
+class FormContractTest : public UiContractTest {
+ protected:
+  void SetUp() override {
+    UiContractTest::SetUp();
+    if (!IsSkipped()) MakeForm();
+  }
+};
+
+// Doubled centres keep the comparison in whole pixels.
+inline void ExpectCentred(const TBounds& AInner, const TBounds& AOuter, int ATolerance) {
+  EXPECT_LE(std::abs((AInner.Left + AInner.Right()) - (AOuter.Left + AOuter.Right())), ATolerance);
+  EXPECT_LE(std::abs((AInner.Top + AInner.Bottom()) - (AOuter.Top + AOuter.Bottom())), ATolerance);
+}
 
 // The backends a suite's program runs the contract against, each with the
 // cases it cannot pass: defined once by each backend's suite.

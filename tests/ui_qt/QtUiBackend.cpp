@@ -1,9 +1,15 @@
 // The Qt backend as the UI contract meets it, under the offscreen platform.
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
+
 #include "QtTestSupport.h"
 #include "ui/qt/QtMessageLoop.h"
 #include "ui_contract/UiContract.h"
 
 namespace {
+
+TBounds BoundsOf(const QRect& ARect) { return {ARect.x(), ARect.y(), ARect.width(), ARect.height()}; }
 
 class TQtUiBackend : public TUiBackend {
  public:
@@ -11,12 +17,97 @@ class TQtUiBackend : public TUiBackend {
   std::map<std::string, std::string> Exceptions() const override {
     return {{"MessageLoopContract.ATimerThatOutlivesItsLoopNeverTicks",
              "a QTimer belongs to the thread's Qt event loop, which outlives every TQtMessageLoop, so it keeps "
-             "ticking; nothing it calls is gone"}};
+             "ticking; nothing it calls is gone"},
+            {"LayoutContract.APageFollowsItsControlWhileTheFormIsHidden",
+             "a QStackedWidget sizes its pages in its resize event, which Qt sends a hidden widget only once it "
+             "is shown; the shown case holds"}};
   }
   std::unique_ptr<IMessageLoop> CreateMessageLoop() const override { return std::make_unique<TQtMessageLoop>(); }
   std::unique_ptr<IUi> CreateUi() const override { return std::make_unique<TQtUi>(); }
   bool WaitUntil(const std::function<bool()>& APredicate) const override { return ::WaitUntil(APredicate); }
   void HandleWaitingMessages() const override { QCoreApplication::processEvents(); }
+
+  TBounds FrameOf(const IForm* AForm) const override { return BoundsOf(W(AForm)->frameGeometry()); }
+  TBounds WorkAreaOf(const IForm* AForm) const override { return BoundsOf(W(AForm)->screen()->availableGeometry()); }
+  void MoveFrame(IForm* AForm, int ALeft, int ATop) const override {
+    W(AForm)->move(ALeft, ATop);
+    EXPECT_TRUE(::WaitUntil([&] { return W(AForm)->pos() == QPoint(ALeft, ATop); }));
+  }
+  TBounds NativeClientOf(const IForm* AForm) const override { return BoundsOf(W(AForm)->geometry()); }
+  bool Sizeable(const IForm* AForm) const override {
+    return W(AForm)->minimumSize() == QSize(0, 0) && W(AForm)->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  bool FixedAtItsSize(const IForm* AForm) const override {
+    const QWidget* window = W(AForm);
+    return window->minimumSize() == window->size() && window->maximumSize() == window->size();
+  }
+  TFrameButtons FrameButtonsOf(const IForm* AForm) const override {
+    const Qt::WindowFlags flags = W(AForm)->windowFlags();
+    return {flags.testFlag(Qt::Window) && flags.testFlag(Qt::WindowTitleHint), flags.testFlag(Qt::WindowSystemMenuHint),
+            flags.testFlag(Qt::WindowCloseButtonHint), flags.testFlag(Qt::WindowMinimizeButtonHint),
+            flags.testFlag(Qt::WindowMaximizeButtonHint)};
+  }
+  bool OnScreen(const IControl* AControl) const override { return W(AControl)->isVisible(); }
+  bool KeptAbove(const IForm* AWindow, const IForm* AOwner) const override {
+    return W(AWindow)->windowHandle()->transientParent() == W(AOwner)->windowHandle();
+  }
+  TFill FillOf(const IControl* AControl) const override {
+    // A widget that does not fill its background shows its parent's; a window
+    // that does not shows the style's window colour, which in Qt's own palette
+    // may well equal the button face.
+    const QWidget* widget = W(AControl);
+    while (!widget->autoFillBackground() && !widget->isWindow()) widget = widget->parentWidget();
+    if (!widget->autoFillBackground()) return TFill::Window;
+    const QColor colour = widget->palette().color(QPalette::Window);
+    if (colour == QApplication::palette().color(QPalette::Button)) return TFill::ButtonFace;
+    if (colour == QApplication::palette().color(QPalette::Window)) return TFill::Window;
+    return TFill::Other;
+  }
+
+  void ClickCloseBox(IForm* AForm) const override { W(AForm)->windowHandle()->close(); }
+  bool RunsModallyOver(const IForm* AWindow, const IForm*) const override {
+    return W(AWindow)->isModal() && QApplication::activeModalWidget() == W(AWindow);
+  }
+  bool Provoke(IForm* AForm, std::uint32_t AMessage) const override {
+    QWidget* window = W(AForm);
+    std::function<bool()> arrived = [] { return true; };
+    std::function<void()> provoke;
+    if (AMessage == WinMsg::Moving) {
+      const QPoint to = window->pos() + QPoint(10, 10);
+      arrived = [window, to] { return window->pos() == to; };
+      provoke = [window, to] { window->move(to); };
+    } else if (AMessage == WinMsg::KillFocus) {
+      provoke = [window] {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(window, &deactivate);
+      };
+    } else if (AMessage == WinMsg::ActivateApp) {
+      provoke = [] { emit qApp->applicationStateChanged(Qt::ApplicationInactive); };
+    } else if (AMessage == WinMsg::SysCommand) {
+      arrived = [window] { return window->isMinimized(); };
+      provoke = [window] { window->setWindowState(Qt::WindowMinimized); };
+    }
+    return ProvokeAndWatch(AForm, AMessage, arrived, provoke);
+  }
+
+  // Runs AProvoke and waits for the report of AMessage; true when AArrived
+  // held as it came.
+  static bool ProvokeAndWatch(IForm* AForm, std::uint32_t AMessage, const std::function<bool()>& AArrived,
+                              const std::function<void()>& AProvoke) {
+    const auto previous = AForm->OnWindowMessage;
+    bool reported = false, arrived = false;
+    AForm->OnWindowMessage = [&](std::uint32_t AReported) {
+      if (AReported == AMessage && !reported) {
+        reported = true;
+        arrived = AArrived();
+      }
+      if (previous) previous(AReported);
+    };
+    AProvoke();
+    const bool came = ::WaitUntil([&] { return reported; });
+    AForm->OnWindowMessage = previous;
+    return came && arrived;
+  }
 };
 
 }  // namespace

@@ -14,7 +14,8 @@ void TQtMessageLoop::Post(std::function<void()> AFunction) {
     std::lock_guard guard(FLock);
     FQueued.push_back(std::move(AFunction));
   }
-  QMetaObject::invokeMethod(FReceiver.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      FReceiver.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
 }
 
 bool TQtMessageLoop::RunQueued() {
