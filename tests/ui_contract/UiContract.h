@@ -64,6 +64,24 @@ class TUiBackend {
   // about (a move, the focus leaving, another application's activation, a
   // minimise); true once the window is in the state the message tells of.
   virtual bool Provoke(IForm* AForm, std::uint32_t AMessage) const = 0;
+
+  // The skin the program carries (the "MI_SKIN" resource).
+  virtual std::string ProgramSkin() const = 0;
+  // The skin is the application's: no case leaves one for the next.
+  virtual void ResetSkin() const = 0;
+  // The control draws itself in the skin's colours rather than the system's.
+  virtual bool DrawnInSkinColours(const IControl* AControl) const = 0;
+  // Shows the form and makes it the active window, so that the focus is real.
+  virtual bool ShowActive(IForm* AForm) const = 0;
+  // Input as the keyboard and the mouse bring it, handled before they return:
+  // a key (a virtual key, 'A' to 'Z' typing small letters) at the control
+  // with the focus; the left button at a point of AAt's client area.
+  virtual void PressKey(int AVirtualKey) const = 0;
+  virtual void ReleaseKey(int AVirtualKey) const = 0;
+  virtual void PressMouse(IControl* AAt, int AX, int AY) const = 0;
+  virtual void ReleaseMouse(IControl* AAt, int AX, int AY) const = 0;
+  // The Tab key stops at the control.
+  virtual bool InTabOrder(const IControl* AControl) const = 0;
 };
 
 // The parameter of every contract suite; the name is the backend's.
@@ -85,6 +103,7 @@ class UiContractTest : public ::testing::TestWithParam<TUiBackendParam> {
   void TearDown() override {
     Form.reset();
     FUi.reset();
+    Backend().ResetSkin();
   }
   IUi& Ui() { return *FUi; }
 

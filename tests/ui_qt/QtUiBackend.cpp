@@ -1,10 +1,13 @@
 // The Qt backend as the UI contract meets it, under the offscreen platform.
 #include <QApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 #include "QtTestSupport.h"
+#include "platform/Resources.h"
 #include "ui/qt/QtMessageLoop.h"
+#include "ui/qt/QtStyleSheet.h"
 #include "ui_contract/UiContract.h"
 
 namespace {
@@ -88,6 +91,39 @@ class TQtUiBackend : public TUiBackend {
       provoke = [window] { window->setWindowState(Qt::WindowMinimized); };
     }
     return ProvokeAndWatch(AForm, AMessage, arrived, provoke);
+  }
+
+  std::string ProgramSkin() const override { return LoadResourceBytes("MI_SKIN"); }
+  void ResetSkin() const override { TQtStyleSheet::SetSkin(QString()); }
+  bool DrawnInSkinColours(const IControl* AControl) const override {
+    return !qApp->styleSheet().isEmpty() && !W(AControl)->property("skinSection").toString().isEmpty();
+  }
+  bool ShowActive(IForm* AForm) const override {
+    AForm->Show();
+    W(AForm)->activateWindow();
+    return QTest::qWaitForWindowActive(W(AForm));
+  }
+  void PressKey(int AVirtualKey) const override { QTest::keyPress(KeyTarget(), QtKey(AVirtualKey)); }
+  void ReleaseKey(int AVirtualKey) const override { QTest::keyRelease(KeyTarget(), QtKey(AVirtualKey)); }
+  void PressMouse(IControl* AAt, int AX, int AY) const override {
+    QTest::mousePress(W(AAt), Qt::LeftButton, {}, QPoint(AX, AY));
+  }
+  void ReleaseMouse(IControl* AAt, int AX, int AY) const override {
+    QTest::mouseRelease(W(AAt), Qt::LeftButton, {}, QPoint(AX, AY));
+  }
+  bool InTabOrder(const IControl* AControl) const override { return (W(AControl)->focusPolicy() & Qt::TabFocus) != 0; }
+
+  static QWidget* KeyTarget() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused : QApplication::activeWindow();
+  }
+  static Qt::Key QtKey(int AVirtualKey) {
+    if (AVirtualKey == VirtualKey::Space) return Qt::Key_Space;
+    if (AVirtualKey == VirtualKey::Return) return Qt::Key_Return;
+    if (AVirtualKey == VirtualKey::Tab) return Qt::Key_Tab;
+    if (AVirtualKey >= 'A' && AVirtualKey <= 'Z') return static_cast<Qt::Key>(Qt::Key_A + (AVirtualKey - 'A'));
+    ADD_FAILURE() << "no Qt key for virtual key " << AVirtualKey;
+    return Qt::Key_unknown;
   }
 
   // Runs AProvoke and waits for the report of AMessage; true when AArrived

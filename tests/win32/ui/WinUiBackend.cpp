@@ -120,6 +120,21 @@ class TWinUiBackend : public TUiBackend {
     AForm->OnWindowMessage = previous;
     return came && arrived;
   }
+
+  std::string ProgramSkin() const override { return ResourceBytes(L"MI_SKIN"); }
+  void ResetSkin() const override { TWinSkin::Set(""); }
+  bool DrawnInSkinColours(const IControl* AControl) const override {
+    return (StyleOf(H(AControl)) & BS_TYPEMASK) == BS_OWNERDRAW;
+  }
+  bool ShowActive(IForm* AForm) const override {
+    AForm->Show();
+    return ::WaitUntil([AForm] { return GetForegroundWindow() == H(AForm); });
+  }
+  void PressKey(int AVirtualKey) const override { ::PressKey(static_cast<UINT>(AVirtualKey)); }
+  void ReleaseKey(int AVirtualKey) const override { ::ReleaseKey(static_cast<UINT>(AVirtualKey)); }
+  void PressMouse(IControl* AAt, int AX, int AY) const override { ::PressMouse(H(AAt), AX, AY); }
+  void ReleaseMouse(IControl* AAt, int AX, int AY) const override { ::ReleaseMouse(H(AAt), AX, AY); }
+  bool InTabOrder(const IControl* AControl) const override { return (StyleOf(H(AControl)) & WS_TABSTOP) != 0; }
 };
 
 }  // namespace
