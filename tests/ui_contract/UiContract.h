@@ -82,6 +82,48 @@ class TUiBackend {
   virtual void ReleaseMouse(IControl* AAt, int AX, int AY) const = 0;
   // The Tab key stops at the control.
   virtual bool InTabOrder(const IControl* AControl) const = 0;
+
+  // The native object behind a control (a widget, a window handle), to
+  // compare; null for none.
+  virtual const void* NativeOf(const IControl* AControl) const = 0;
+  virtual const void* NativeParentOf(const IControl* AControl) const = 0;
+  // What tests and accessibility tools find under a design name in the form.
+  virtual const void* FindByName(const IForm* AForm, const std::string& AName) const = 0;
+  enum class TKind { PageControl, Page, Panel, Label, WebLink, Image, CheckBox, Button, Gauge, Marquee, Memo };
+  // The native object is the toolkit's own of that kind (a marquee moves
+  // without a value).
+  virtual bool IsNativeKind(const IControl* AControl, TKind AKind) const = 0;
+  // Where the toolkit has the control in its parent; moved by the toolkit's own means.
+  virtual TBounds NativeBoundsOf(const IControl* AControl) const = 0;
+  virtual void MoveNatively(IControl* AControl, const TBounds& ABounds) const = 0;
+  // The font the control draws with, as the toolkit realises it.
+  struct TDrawnFont {
+    std::string Family;
+    int CharacterHeight = 0;  // pixels, internal leading left out
+    int CellHeight = 0;       // pixels of a line
+    bool Bold = false, Underline = false;
+  };
+  virtual TDrawnFont DrawnFontOf(const IControl* AControl) const = 0;
+  // A word-wrapped label wraps in the toolkit too, not only in its bounds.
+  virtual bool WrapsNatively(const ILabel* ALabel) const = 0;
+  // The gauge's text as drawn.
+  virtual std::string GaugeTextOf(const IGauge* AGauge) const = 0;
+  struct TMemoLook {
+    int Lines = 0;
+    bool ReadOnly = false, WordWrap = false, VerticalBar = false, HorizontalBar = false;
+  };
+  virtual TMemoLook MemoLookOf(const IMemo* AMemo) const = 0;
+  // A picture of AWidth x AHeight pixels, decoded by the backend's decoder.
+  virtual TPictureRef SolidPicture(int AWidth, int AHeight) const = 0;
+  // The image control draws a picture.
+  virtual bool ShowsAPicture(const IImage* AImage) const = 0;
+  // The mouse pointer over the control is the pointing hand.
+  virtual bool HandOver(const IControl* AControl) const = 0;
+  // The hint is on screen, belongs to the form, and points at the middle of
+  // AAt's bottom edge.
+  virtual bool HintOnScreen(IBalloonHint* AHint) const = 0;
+  virtual bool HintBelongsTo(IBalloonHint* AHint, const IForm* AForm) const = 0;
+  virtual bool HintPointsBelow(IBalloonHint* AHint, const IControl* AAt) const = 0;
 };
 
 // The parameter of every contract suite; the name is the backend's.

@@ -1,12 +1,19 @@
 // The Qt backend as the UI contract meets it, under the offscreen platform.
 #include <QApplication>
+#include <QBuffer>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QWindow>
 
 #include "QtTestSupport.h"
 #include "platform/Resources.h"
 #include "ui/qt/QtMessageLoop.h"
+#include "ui/qt/QtPictureDecoder.h"
 #include "ui/qt/QtStyleSheet.h"
 #include "ui_contract/UiContract.h"
 
@@ -23,7 +30,12 @@ class TQtUiBackend : public TUiBackend {
              "ticking; nothing it calls is gone"},
             {"LayoutContract.APageFollowsItsControlWhileTheFormIsHidden",
              "a QStackedWidget sizes its pages in its resize event, which Qt sends a hidden widget only once it "
-             "is shown; the shown case holds"}};
+             "is shown; the shown case holds"},
+            {"ControlsContract.APageFillsItsControlBeforeItIsActive",
+             "a QStackedLayout sizes its current page only; a page takes its size when it becomes current"},
+            {"ControlsContract.APositiveDesignHeightIsTheHeightOfALineAsDrawn",
+             "the offscreen platform has no Tahoma and no real metrics (a line there is as high as the pixel "
+             "size asked for), so a line's height cannot be read back; the character heights are checked"}};
   }
   std::unique_ptr<IMessageLoop> CreateMessageLoop() const override { return std::make_unique<TQtMessageLoop>(); }
   std::unique_ptr<IUi> CreateUi() const override { return std::make_unique<TQtUi>(); }
@@ -112,6 +124,96 @@ class TQtUiBackend : public TUiBackend {
     QTest::mouseRelease(W(AAt), Qt::LeftButton, {}, QPoint(AX, AY));
   }
   bool InTabOrder(const IControl* AControl) const override { return (W(AControl)->focusPolicy() & Qt::TabFocus) != 0; }
+
+  const void* NativeOf(const IControl* AControl) const override { return AControl ? W(AControl) : nullptr; }
+  const void* NativeParentOf(const IControl* AControl) const override { return W(AControl)->parentWidget(); }
+  const void* FindByName(const IForm* AForm, const std::string& AName) const override {
+    return W(AForm)->findChild<QWidget*>(QString::fromStdString(AName));
+  }
+  bool IsNativeKind(const IControl* AControl, TKind AKind) const override {
+    const QWidget* widget = W(AControl);
+    switch (AKind) {
+      case TKind::PageControl:
+        return widget->inherits("QStackedWidget");
+      case TKind::Page:
+        return widget->parentWidget() && widget->parentWidget()->inherits("QStackedWidget");
+      case TKind::Panel:
+        return widget->inherits("QFrame");
+      case TKind::Label:
+      case TKind::WebLink:
+      case TKind::Image:
+        return widget->inherits("QLabel");
+      case TKind::CheckBox:
+        return widget->inherits("QCheckBox");
+      case TKind::Button:
+        return widget->inherits("QPushButton");
+      case TKind::Gauge:
+        return widget->inherits("QProgressBar");
+      case TKind::Marquee: {
+        // A bar without a range is Qt's busy bar.
+        const auto* bar = qobject_cast<const QProgressBar*>(widget);
+        return bar && bar->minimum() == 0 && bar->maximum() == 0;
+      }
+      case TKind::Memo:
+        return widget->inherits("QPlainTextEdit");
+    }
+    return false;
+  }
+  TBounds NativeBoundsOf(const IControl* AControl) const override { return BoundsOf(W(AControl)->geometry()); }
+  void MoveNatively(IControl* AControl, const TBounds& ABounds) const override {
+    W(AControl)->setGeometry(ABounds.Left, ABounds.Top, ABounds.Width, ABounds.Height);
+  }
+  TDrawnFont DrawnFontOf(const IControl* AControl) const override {
+    QWidget* widget = W(AControl);
+    widget->ensurePolished();
+    const QFont font = widget->font();
+    const QFontInfo real(font);
+    EXPECT_EQ(real.bold(), font.bold()) << "the weight asked for is the weight drawn";
+    return {real.family().toStdString(), font.pixelSize(), QFontMetrics(font).height(), font.bold(), font.underline()};
+  }
+  bool WrapsNatively(const ILabel* ALabel) const override { return W<QLabel>(ALabel)->wordWrap(); }
+  std::string GaugeTextOf(const IGauge* AGauge) const override { return W<QProgressBar>(AGauge)->text().toStdString(); }
+  TMemoLook MemoLookOf(const IMemo* AMemo) const override {
+    const auto* edit = W<QPlainTextEdit>(AMemo);
+    return {edit->document()->blockCount(), edit->isReadOnly(), edit->lineWrapMode() == QPlainTextEdit::WidgetWidth,
+            edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn,
+            edit->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff};
+  }
+  TPictureRef SolidPicture(int AWidth, int AHeight) const override {
+    QImage source(AWidth, AHeight, QImage::Format_ARGB32);
+    source.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!source.save(&buffer, "PNG")) return nullptr;
+    return TQtPictureDecoder().DecodePng(png.toStdString());
+  }
+  bool ShowsAPicture(const IImage* AImage) const override { return !W<QLabel>(AImage)->pixmap().isNull(); }
+  bool HandOver(const IControl* AControl) const override {
+    return W(AControl)->cursor().shape() == Qt::PointingHandCursor;
+  }
+  static QLabel* HintWindow(const IBalloonHint* AHint, const IForm* AForm = nullptr) {
+    // The hint is a child window of its form, found by its name.
+    for (QWidget* window : QApplication::allWidgets()) {
+      auto* label = qobject_cast<QLabel*>(window);
+      if (label && label->objectName() == QStringLiteral("BalloonHint") && label->isWindow() &&
+          (!AForm || label->parentWidget() == W(AForm)) && label->text().toStdString() == AHint->Text())
+        return label;
+    }
+    return nullptr;
+  }
+  bool HintOnScreen(IBalloonHint* AHint) const override {
+    const QLabel* window = HintWindow(AHint);
+    return window && window->isVisible();
+  }
+  bool HintBelongsTo(IBalloonHint* AHint, const IForm* AForm) const override {
+    return HintWindow(AHint, AForm) != nullptr;
+  }
+  bool HintPointsBelow(IBalloonHint* AHint, const IControl* AAt) const override {
+    const QLabel* window = HintWindow(AHint);
+    const QWidget* at = W(AAt);
+    return window && window->pos() == at->mapToGlobal(QPoint(at->width() / 2, at->height()));
+  }
 
   static QWidget* KeyTarget() {
     QWidget* focused = QApplication::focusWidget();

@@ -1,7 +1,14 @@
 // The Win32 backend as the UI contract meets it, under Wine's null graphics driver.
+#include <windows.h>
+// commctrl.h takes its types from windows.h.
+#include <commctrl.h>
+
 #include <thread>
 
 #include "WinTestSupport.h"
+#include "ui/win32/WicPictureDecoder.h"
+#include "ui/win32/WinControlName.h"
+#include "ui/win32/WinGauge.h"
 #include "ui/win32/WinMessageLoop.h"
 #include "ui_contract/UiContract.h"
 
@@ -20,6 +27,11 @@ RECT WindowRect(HWND AWindow) {
 class TWinUiBackend : public TUiBackend {
  public:
   std::string Name() const override { return "Win32"; }
+  std::map<std::string, std::string> Exceptions() const override {
+    return {{"ControlsContract.ATrailingAccelCharShowsNothing",
+             "Wine's DrawText draws a trailing '&' (46 pixels against 38 without it) and the label measures and "
+             "draws through DrawText; what Windows' own DrawText does with it only real Windows shows"}};
+  }
   std::unique_ptr<IMessageLoop> CreateMessageLoop() const override { return std::make_unique<TWinMessageLoop>(); }
   std::unique_ptr<IUi> CreateUi() const override { return std::make_unique<TWinUi>(); }
   bool WaitUntil(const std::function<bool()>& APredicate) const override { return ::WaitUntil(APredicate); }
@@ -135,6 +147,102 @@ class TWinUiBackend : public TUiBackend {
   void PressMouse(IControl* AAt, int AX, int AY) const override { ::PressMouse(H(AAt), AX, AY); }
   void ReleaseMouse(IControl* AAt, int AX, int AY) const override { ::ReleaseMouse(H(AAt), AX, AY); }
   bool InTabOrder(const IControl* AControl) const override { return (StyleOf(H(AControl)) & WS_TABSTOP) != 0; }
+
+  const void* NativeOf(const IControl* AControl) const override { return AControl ? H(AControl) : nullptr; }
+  const void* NativeParentOf(const IControl* AControl) const override { return GetParent(H(AControl)); }
+  const void* FindByName(const IForm* AForm, const std::string& AName) const override {
+    return FindControlWindow(H(AForm), AName);
+  }
+  bool IsNativeKind(const IControl* AControl, TKind AKind) const override {
+    const std::wstring name = ClassOf(H(AControl));
+    const auto is = [&name](const wchar_t* AClass) { return _wcsicmp(name.c_str(), AClass) == 0; };
+    switch (AKind) {
+      case TKind::PageControl:
+      case TKind::Page:
+      case TKind::Panel:
+        return is(L"TillwrightPanel");
+      case TKind::Label:
+      case TKind::WebLink:
+      case TKind::Image:
+      case TKind::Gauge:
+        return is(L"Static");
+      case TKind::CheckBox:
+      case TKind::Button:
+        return is(L"Button");
+      case TKind::Marquee:
+        return is(PROGRESS_CLASSW) && (StyleOf(H(AControl)) & PBS_MARQUEE);
+      case TKind::Memo:
+        return is(L"Edit");
+    }
+    return false;
+  }
+  TBounds NativeBoundsOf(const IControl* AControl) const override {
+    RECT rect = WindowRect(H(AControl));
+    MapWindowPoints(HWND_DESKTOP, GetParent(H(AControl)), reinterpret_cast<POINT*>(&rect), 2);
+    return BoundsOf(rect);
+  }
+  void MoveNatively(IControl* AControl, const TBounds& ABounds) const override {
+    SetWindowPos(H(AControl), nullptr, ABounds.Left, ABounds.Top, ABounds.Width, ABounds.Height, SWP_NOZORDER);
+  }
+  TDrawnFont DrawnFontOf(const IControl* AControl) const override {
+    HWND window = H(AControl);
+    HFONT handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    LOGFONTW logical{};
+    GetObjectW(handle, sizeof(logical), &logical);
+    EXPECT_STREQ(logical.lfFaceName, L"Tahoma");
+    TEXTMETRICW metrics{};
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, handle);
+    GetTextMetricsW(dc, &metrics);
+    wchar_t face[LF_FACESIZE] = {};
+    const int length = GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    std::string family;
+    for (int i = 0; i + 1 < length; ++i) family += static_cast<char>(face[i]);
+    return {family, static_cast<int>(metrics.tmHeight - metrics.tmInternalLeading), static_cast<int>(metrics.tmHeight),
+            logical.lfWeight >= FW_BOLD, logical.lfUnderline != 0};
+  }
+  bool WrapsNatively(const ILabel* ALabel) const override { return (StyleOf(H(ALabel)) & SS_TYPEMASK) == SS_LEFT; }
+  std::string GaugeTextOf(const IGauge* AGauge) const override {
+    const auto* gauge = dynamic_cast<const TWinGauge*>(AGauge);
+    return gauge ? gauge->Text() : std::string("(not a TWinGauge)");
+  }
+  TMemoLook MemoLookOf(const IMemo* AMemo) const override {
+    const LONG_PTR style = StyleOf(H(AMemo));
+    return {static_cast<int>(SendMessageW(H(AMemo), EM_GETLINECOUNT, 0, 0)), (style & ES_READONLY) != 0,
+            !(style & ES_AUTOHSCROLL), (style & WS_VSCROLL) != 0, (style & WS_HSCROLL) != 0};
+  }
+  TPictureRef SolidPicture(int AWidth, int AHeight) const override {
+    return TWicPictureDecoder().DecodePng(SolidPng(AWidth, AHeight, RGB(255, 0, 0)));
+  }
+  bool ShowsAPicture(const IImage* AImage) const override { return TSnapshot(H(AImage)).Count(RGB(255, 0, 0)) > 0; }
+  bool HandOver(const IControl* AControl) const override {
+    // What the system sends when the mouse moves over a window.
+    HWND window = H(AControl);
+    SetCursor(nullptr);
+    SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor() == LoadCursorW(nullptr, IDC_HAND);
+  }
+  static HWND HintWindow(IBalloonHint* AHint) {
+    auto* hint = dynamic_cast<TWinBalloonHint*>(AHint);
+    return hint ? hint->Window() : nullptr;
+  }
+  bool HintOnScreen(IBalloonHint* AHint) const override {
+    HWND tip = HintWindow(AHint);
+    return tip && IsWindowVisible(tip);
+  }
+  bool HintBelongsTo(IBalloonHint* AHint, const IForm* AForm) const override {
+    HWND tip = HintWindow(AHint);
+    return tip && GetWindow(tip, GW_OWNER) == H(AForm);
+  }
+  bool HintPointsBelow(IBalloonHint* AHint, const IControl* AAt) const override {
+    // The stem stands on the balloon's top or bottom edge.
+    const RECT control = WindowRect(H(AAt)), balloon = WindowRect(HintWindow(AHint));
+    const POINT stem{(control.left + control.right) / 2, control.bottom};
+    return stem.x >= balloon.left && stem.x <= balloon.right &&
+           (std::abs(balloon.top - stem.y) <= 2 || std::abs(balloon.bottom - stem.y) <= 2);
+  }
 };
 
 }  // namespace
