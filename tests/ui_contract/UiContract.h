@@ -124,6 +124,19 @@ class TUiBackend {
   virtual bool HintOnScreen(IBalloonHint* AHint) const = 0;
   virtual bool HintBelongsTo(IBalloonHint* AHint, const IForm* AForm) const = 0;
   virtual bool HintPointsBelow(IBalloonHint* AHint, const IControl* AAt) const = 0;
+
+  // A message box as the user would see it.
+  struct TSeenBox {
+    std::string Text, Title;
+    bool Question = false, Warning = false;
+    bool YesNo = false, OkOnly = false, FirstButtonDefault = false;
+    const void* Owner = nullptr;  // the native window it belongs to
+    bool CentredOnOwner = false;
+  };
+  // From now on AUi's boxes are not shown but handed to AAnswer, which
+  // presses Yes (or OK) when it returns true, No otherwise. The result puts
+  // back whatever answered before.
+  virtual std::function<void()> AnswerBoxes(IUi& AUi, std::function<bool(const TSeenBox&)> AAnswer) const = 0;
 };
 
 // The parameter of every contract suite; the name is the backend's.

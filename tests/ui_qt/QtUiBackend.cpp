@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
@@ -33,6 +35,10 @@ class TQtUiBackend : public TUiBackend {
              "is shown; the shown case holds"},
             {"ControlsContract.APageFillsItsControlBeforeItIsActive",
              "a QStackedLayout sizes its current page only; a page takes its size when it becomes current"},
+            {"BoxContract.AWarningBelongsToTheMainFormOnScreenOnly",
+             "a QMessageBox with a parent is centred on it by Qt, and a warning stands at the default position; "
+             "the Qt edition leaves it without one, and giving the activation back to the wizard (Windows' "
+             "reason for the owner) to the window manager"},
             {"ControlsContract.APositiveDesignHeightIsTheHeightOfALineAsDrawn",
              "the offscreen platform has no Tahoma and no real metrics (a line there is as high as the pixel "
              "size asked for), so a line's height cannot be read back; the character heights are checked"}};
@@ -213,6 +219,27 @@ class TQtUiBackend : public TUiBackend {
     const QLabel* window = HintWindow(AHint);
     const QWidget* at = W(AAt);
     return window && window->pos() == at->mapToGlobal(QPoint(at->width() / 2, at->height()));
+  }
+
+  std::function<void()> AnswerBoxes(IUi& AUi, std::function<bool(const TSeenBox&)> AAnswer) const override {
+    auto& ui = dynamic_cast<TQtUi&>(AUi);
+    TQtUi::TBoxPresenter previous = ui.SetBoxPresenter([AAnswer](QMessageBox& ABox) {
+      TSeenBox seen;
+      seen.Text = ABox.text().toStdString();
+      seen.Title = ABox.windowTitle().toStdString();
+      seen.Question = ABox.icon() == QMessageBox::Question;
+      seen.Warning = ABox.icon() == QMessageBox::Warning;
+      seen.YesNo = ABox.standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+      seen.OkOnly = ABox.standardButtons() == QMessageBox::Ok;
+      seen.FirstButtonDefault = ABox.defaultButton() && ABox.standardButton(ABox.defaultButton()) ==
+                                                            (seen.YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+      seen.Owner = ABox.parentWidget();
+      // Qt centres a box on its parent.
+      seen.CentredOnOwner = ABox.parentWidget() != nullptr;
+      const bool yes = AAnswer(seen);
+      return seen.OkOnly ? QMessageBox::Ok : yes ? QMessageBox::Yes : QMessageBox::No;
+    });
+    return [&ui, previous] { ui.SetBoxPresenter(previous); };
   }
 
   static QWidget* KeyTarget() {

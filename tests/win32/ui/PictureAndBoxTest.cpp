@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "WinTestSupport.h"
-#include "ui/win32/WicPictureDecoder.h"
 #include "platform/Exception.h"
+#include "ui/win32/WicPictureDecoder.h"
 #include "ui/win32/WinPicture.h"
 #include "ui/win32/WinPictureScale.h"
 
@@ -69,7 +69,13 @@ TEST(PictureScale, EnlargingBlendsNeighboursAndReducingWeighsThem) {
       // Each target pixel weighs the pair it covers at 3/4 and the next pixel out at 1/4.
       {"four to two: a tent twice as wide", {black, white, white, white}, 4, 1, 2, 1, {grey(146), white}},
       {"columns as rows", {black, white}, 1, 2, 1, 4, {black, grey(64), grey(191), white}},
-      {"premultiplied alpha blends as colour does", {clear, white}, 2, 1, 4, 1, {clear, 0x40404040u, 0xBFBFBFBFu, white}},
+      {"premultiplied alpha blends as colour does",
+       {clear, white},
+       2,
+       1,
+       4,
+       1,
+       {clear, 0x40404040u, 0xBFBFBFBFu, white}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScalePixels(c.Source, c.Width, c.Height, c.NewWidth, c.NewHeight), c.Expected) << c.What;
@@ -96,81 +102,27 @@ TEST(WicPictureDecoder, GivesTopDownPremultipliedPixelsOnAnyThread) {
   EXPECT_NEAR(static_cast<int>((blended >> 8) & 0xff), 50, 1);
 }
 
-class BoxTest : public FormTest {
- protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    Ui.SetBoxPresenter([this](const TWinUi::TBox& ABox) {
-      Seen = ABox;
-      return Answer;
-    });
-  }
-
-  TWinUi::TBox Seen;
-  int Answer = IDYES;
-};
-
-TEST_F(BoxTest, AQuestionIsAYesNoBoxOnItsOwnerAnsweredByItsButton) {
-  Form->SetCaption("Tillwright for Quayline Installation");
-  for (const int answer : {IDYES, IDNO}) {
-    Answer = answer;
-    EXPECT_EQ(Ui.AskYesNo(Form.get(), "Are you sure you want to cancel progress and exit setup?"), answer == IDYES);
-  }
-  EXPECT_EQ(Seen.Text, L"Are you sure you want to cancel progress and exit setup?");
-  EXPECT_EQ(Seen.Title, L"Tillwright for Quayline Installation");
-  EXPECT_EQ(Seen.Type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
-  EXPECT_EQ(Seen.Type & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
-  EXPECT_EQ(Seen.Type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON1));
-  EXPECT_EQ(Seen.Owner, Window());
-  EXPECT_TRUE(Seen.CentredOnOwner);
-}
-
-TEST_F(BoxTest, WithoutAnOwnerABoxTakesTheApplicationsTitleAndHoldsEveryWindow) {
-  Ui.SetApplicationTitle("Update - Tillwright for Quayline");
-  Answer = IDNO;
+// Windows' box modes: with no owner a box holds every window of the thread
+// (task-modal), owned by the main form it holds that form alone. A
+// QMessageBox run by exec() is application-modal whatever its parent. (The
+// boxes' shared cases are in tests/ui_contract/BoxContract.cpp.)
+TEST_F(FormTest, ABoxHoldsEveryWindowUnlessTheMainFormOnScreenOwnsIt) {
+  TWinUi::TBox seen;
+  Ui.SetBoxPresenter([&seen](const TWinUi::TBox& ABox) {
+    seen = ABox;
+    return ABox.Type & MB_YESNO ? IDNO : IDOK;
+  });
   EXPECT_FALSE(Ui.AskYesNo(nullptr, "Are you sure you want to exit setup?"));
-  EXPECT_EQ(Seen.Title, L"Update - Tillwright for Quayline");
-  EXPECT_EQ(Seen.Owner, nullptr);
-  EXPECT_FALSE(Seen.CentredOnOwner) << "at the default position";
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
-
-  Answer = IDOK;
-  Ui.ShowWarning(
-      "If you are using some antivirus program try to turn it off until download is complete.\r\n"
-      "Connection refused");
-  EXPECT_EQ(Seen.Type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
-  EXPECT_EQ(Seen.Type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
-  EXPECT_EQ(Seen.Title, L"Update - Tillwright for Quayline");
-  EXPECT_EQ(Seen.Text.substr(Seen.Text.size() - 18), L"Connection refused");
-  EXPECT_EQ(Seen.Owner, nullptr);
-}
-
-TEST_F(BoxTest, AWarningBelongsToTheMainFormOnScreenOnly) {
-  Ui.SetApplicationTitle("Tillwright for Quayline Installation");
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
+  Ui.ShowWarning("no main form");
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
   Ui.SetMainForm(Form.get());
-  Answer = IDOK;
   Ui.ShowWarning("hidden");
-  EXPECT_EQ(Seen.Owner, nullptr) << "a hidden main form cannot hand the activation back";
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
-
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
   Form->Show();
   Ui.ShowWarning("shown");
-  EXPECT_EQ(Seen.Owner, Window());
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_APPLMODAL));
-  EXPECT_FALSE(Seen.CentredOnOwner) << "at the default position";
-  EXPECT_EQ(Seen.Title, L"Tillwright for Quayline Installation");
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_APPLMODAL));
   Ui.SetMainForm(nullptr);
-}
-
-TEST_F(BoxTest, APresenterCanBeTakenBack) {
-  TWinUi::TBoxPresenter mine = [](const TWinUi::TBox&) { return IDNO; };
-  TWinUi::TBoxPresenter previous = Ui.SetBoxPresenter(mine);
-  ASSERT_TRUE(previous);
-  EXPECT_FALSE(Ui.AskYesNo(nullptr, "first"));
-  Ui.SetBoxPresenter(previous);
-  EXPECT_TRUE(Ui.AskYesNo(nullptr, "second"));
-  EXPECT_EQ(Seen.Text, L"second");
 }
 
 // The real box: found on screen, looked at, and answered with its No button.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "WinTestSupport.h"
+#include "platform/win32/WinText.h"
 #include "ui/win32/WicPictureDecoder.h"
 #include "ui/win32/WinControlName.h"
 #include "ui/win32/WinGauge.h"
@@ -242,6 +243,24 @@ class TWinUiBackend : public TUiBackend {
     const POINT stem{(control.left + control.right) / 2, control.bottom};
     return stem.x >= balloon.left && stem.x <= balloon.right &&
            (std::abs(balloon.top - stem.y) <= 2 || std::abs(balloon.bottom - stem.y) <= 2);
+  }
+  std::function<void()> AnswerBoxes(IUi& AUi, std::function<bool(const TSeenBox&)> AAnswer) const override {
+    auto& ui = dynamic_cast<TWinUi&>(AUi);
+    TWinUi::TBoxPresenter previous = ui.SetBoxPresenter([AAnswer](const TWinUi::TBox& ABox) {
+      TSeenBox seen;
+      seen.Text = WideToUtf8(ABox.Text);
+      seen.Title = WideToUtf8(ABox.Title);
+      seen.Question = (ABox.Type & MB_ICONMASK) == MB_ICONQUESTION;
+      seen.Warning = (ABox.Type & MB_ICONMASK) == MB_ICONWARNING;
+      seen.YesNo = (ABox.Type & MB_TYPEMASK) == MB_YESNO;
+      seen.OkOnly = (ABox.Type & MB_TYPEMASK) == MB_OK;
+      seen.FirstButtonDefault = (ABox.Type & MB_DEFMASK) == MB_DEFBUTTON1;
+      seen.Owner = ABox.Owner;
+      seen.CentredOnOwner = ABox.CentredOnOwner;
+      const bool yes = AAnswer(seen);
+      return seen.OkOnly ? IDOK : yes ? IDYES : IDNO;
+    });
+    return [&ui, previous] { ui.SetBoxPresenter(previous); };
   }
 };
 
