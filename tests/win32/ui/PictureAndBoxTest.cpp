@@ -1,5 +1,6 @@
-// PNG decoding through the Windows Imaging Component, and the message boxes
-// as the user sees them, answered by the test in the user's place.
+// What only the Win32 backend's pictures and boxes have: the decoded pixels'
+// layout, the DPI filter, the box modes and the real system box. What every
+// decoder must do is in tests/content/PictureDecoderContractTest.cpp.
 #include <wincodec.h>
 
 #include <thread>
@@ -18,38 +19,6 @@ std::uint32_t PixelOf(const TPictureRef& APicture, int AX, int AY) {
   GetObjectW(picture->Bitmap(), sizeof(section), &section);
   const auto* row = static_cast<const std::uint8_t*>(section.dsBm.bmBits) + AY * section.dsBm.bmWidthBytes;
   return reinterpret_cast<const std::uint32_t*>(row)[AX];
-}
-
-TEST(WicPictureDecoder, DecodesPngAndRaisesForAnythingElse) {
-  const std::string png = SolidPng(106, 106, RGB(0, 0, 255));
-  ASSERT_FALSE(png.empty());
-  const std::string bmp = EncodePicture(GUID_ContainerFormatBmp, 4, 4, std::vector<std::uint32_t>(16, 0xff0000ff));
-  ASSERT_FALSE(bmp.empty());
-  const struct {
-    const char* Name;
-    std::string Bytes;
-    bool Decodes;
-  } cases[] = {
-      {"PNG", png, true},
-      {"the built-in logo", ResourceBytes(L"WELCOME"), true},
-      {"empty", std::string(), false},
-      {"garbage", "definitely not a picture", false},
-      {"cut short", png.substr(0, png.size() / 2), false},
-      {"a picture, but not PNG", bmp, false},
-  };
-  TWicPictureDecoder decoder;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    if (c.Decodes) {
-      const TPictureRef picture = decoder.DecodePng(c.Bytes);
-      ASSERT_NE(picture, nullptr);
-      EXPECT_GT(picture->Width(), 0);
-      EXPECT_EQ(picture->Width(), picture->Height());
-    } else {
-      EXPECT_THROW(decoder.DecodePng(c.Bytes), EInvalidGraphic);
-    }
-  }
-  EXPECT_EQ(decoder.DecodePng(png)->Width(), 106);
 }
 
 // The smooth filter that sizes pictures to the monitor's DPI.
