@@ -4,7 +4,25 @@
 
 namespace {
 
-class LayoutContract : public FormContractTest {};
+class LayoutContract : public FormContractTest {
+ protected:
+  // The promotion page: a picture along its top, 1 pixel in from the left
+  // and 15 from the right.
+  struct TPromoPage {
+    IPageControl* Pages;
+    IPage* Page;
+    IImage* Picture;
+  };
+  TPromoPage MakePromoPage() {
+    IPageControl* pages = Form->CreatePageControl(nullptr, "pcTop");
+    pages->SetBounds({0, 0, 534, 185});
+    IPage* page = pages->AddPage("tsPromo");
+    IImage* picture = Form->CreateImage(page, "PromoImage");
+    picture->SetBounds({0, 0, 100, 175});
+    picture->SetAlign(TAlign::alTop, {1, 0, 15, 0});
+    return {pages, page, picture};
+  }
+};
 
 TEST_P(LayoutContract, AlignedControlsShareTheirParentAndFollowItsSize) {
   // The agreement viewer's layout: text above a bottom panel, OK at its right.
@@ -51,12 +69,7 @@ TEST_P(LayoutContract, AlignedControlsShareTheirParentAndFollowItsSize) {
 
 TEST_P(LayoutContract, TopAlignedImageKeepsItsMarginsOnAPage) {
   Form->SetClientSize(534, 511);
-  IPageControl* pages = Form->CreatePageControl(nullptr, "pcTop");
-  pages->SetBounds({0, 0, 534, 185});
-  IPage* page = pages->AddPage("tsPromo");
-  IImage* promo = Form->CreateImage(page, "PromoImage");
-  promo->SetBounds({0, 0, 100, 175});
-  promo->SetAlign(TAlign::alTop, {1, 0, 15, 0});
+  const auto [pages, page, promo] = MakePromoPage();
   Form->Show();
   ASSERT_TRUE(WaitUntil([&] { return page->Bounds().Width == 534; }));
   EXPECT_EQ(promo->Bounds(), (TBounds{1, 0, 518, 175}));
@@ -66,12 +79,7 @@ TEST_P(LayoutContract, TopAlignedImageKeepsItsMarginsOnAPage) {
 }
 
 TEST_P(LayoutContract, APageFollowsItsControlWhileTheFormIsHidden) {
-  IPageControl* pages = Form->CreatePageControl(nullptr, "pcTop");
-  pages->SetBounds({0, 0, 534, 185});
-  IPage* page = pages->AddPage("tsPromo");
-  IImage* promo = Form->CreateImage(page, "PromoImage");
-  promo->SetBounds({0, 0, 100, 175});
-  promo->SetAlign(TAlign::alTop, {1, 0, 15, 0});
+  const auto [pages, page, promo] = MakePromoPage();
   EXPECT_EQ(promo->Bounds(), (TBounds{1, 0, 518, 175}));
   pages->SetBounds({0, 0, 600, 185});
   EXPECT_EQ(page->Bounds(), (TBounds{0, 0, 600, 185}));
