@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Picture.h"
+#include "platform/Resources.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -78,8 +80,8 @@ struct TPng {
   bool Interlaced = false;
   bool BadHeaderCrc = false;
   std::size_t DataShortBy = 0;  // bytes missing from the end of the pixel data
-  std::string Before;      // chunks between the header and the data
-  std::size_t CutAt = 0;   // the file ends after this many bytes; 0: whole
+  std::string Before;           // chunks between the header and the data
+  std::size_t CutAt = 0;        // the file ends after this many bytes; 0: whole
 
   int Channels() const { return ColourType == 6 ? 4 : ColourType == 2 ? 3 : 1; }
   // One filter byte and the pixels of each row of an image AWidth x AHeight.
@@ -95,8 +97,11 @@ struct TPng {
     const int stepX[] = {8, 8, 4, 4, 2, 2, 1}, stepY[] = {8, 8, 8, 4, 4, 2, 2};
     std::size_t total = 0;
     for (int pass = 0; pass < 7; ++pass) {
-      const std::uint32_t w = Width > static_cast<std::uint32_t>(startX[pass]) ? (Width - startX[pass] + stepX[pass] - 1) / stepX[pass] : 0;
-      const std::uint32_t h = Height > static_cast<std::uint32_t>(startY[pass]) ? (Height - startY[pass] + stepY[pass] - 1) / stepY[pass] : 0;
+      const std::uint32_t w =
+          Width > static_cast<std::uint32_t>(startX[pass]) ? (Width - startX[pass] + stepX[pass] - 1) / stepX[pass] : 0;
+      const std::uint32_t h = Height > static_cast<std::uint32_t>(startY[pass])
+                                  ? (Height - startY[pass] + stepY[pass] - 1) / stepY[pass]
+                                  : 0;
       total += RowsBytes(w, h);
     }
     return total;
@@ -149,6 +154,19 @@ TPng With(void (*AChange)(TPng&)) {
   return png;
 }
 
+// A one-pixel, 24-bit Windows bitmap: a picture every decoder knows, but no PNG.
+std::string Bmp1x1() {
+  const auto little32 = [](std::uint32_t AValue) {
+    std::string out;
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((AValue >> shift) & 0xFF);
+    return out;
+  };
+  std::string bmp = "BM" + little32(58) + little32(0) + little32(54);
+  bmp += little32(40) + little32(1) + little32(1) + std::string("\x01\0\x18\0", 4) + little32(0) + little32(4) +
+         little32(2835) + little32(2835) + little32(0) + little32(0);
+  return bmp + std::string("\0\0\xff\0", 4);
+}
+
 TEST(PictureDecoderContract, PicturesDecodeAlikeOnEveryDecoder) {
   const std::string good = TPng{}.Bytes();
   const struct {
@@ -162,8 +180,8 @@ TEST(PictureDecoderContract, PicturesDecodeAlikeOnEveryDecoder) {
       {"RGBA 1 x 1", good, "1 x 1"},
       {"RGB 3 x 2", With([](TPng& p) { p.Width = 3, p.Height = 2, p.ColourType = 2; }).Bytes(), "3 x 2"},
       {"grey 2 x 5", With([](TPng& p) { p.Width = 2, p.Height = 5, p.ColourType = 0; }).Bytes(), "2 x 5"},
-      {"grey, one bit 9 x 3", With([](TPng& p) { p.Width = 9, p.Height = 3, p.ColourType = 0, p.BitDepth = 1; }).Bytes(),
-       "9 x 3"},
+      {"grey, one bit 9 x 3",
+       With([](TPng& p) { p.Width = 9, p.Height = 3, p.ColourType = 0, p.BitDepth = 1; }).Bytes(), "9 x 3"},
       {"palette 4 x 1", With([](TPng& p) { p.Width = 4, p.ColourType = 3; }).Bytes(), "4 x 1"},
       {"RGBA, 16 bits 3 x 3", With([](TPng& p) { p.Width = 3, p.Height = 3, p.BitDepth = 16; }).Bytes(), "3 x 3"},
       {"interlaced 5 x 5", With([](TPng& p) { p.Width = 5, p.Height = 5, p.Interlaced = true; }).Bytes(), "5 x 5"},
@@ -171,10 +189,14 @@ TEST(PictureDecoderContract, PicturesDecodeAlikeOnEveryDecoder) {
       {"text chunk before the data",
        With([](TPng& p) { p.Before = Chunk("tEXt", std::string("Comment\0made here", 17)); }).Bytes(), "1 x 1"},
       {"unknown ancillary chunk", With([](TPng& p) { p.Before = Chunk("zzZz", "anything"); }).Bytes(), "1 x 1"},
+      {"the program's own logo", LoadResourceBytes("WELCOME"), "104 x 104"},
       // what does not
       {"empty", "", "none"},
       {"text", "not a picture at all", "none"},
-      {"GIF", std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02D\x01\0;", 43),
+      {"GIF",
+       std::string(
+           "GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02D\x01\0;",
+           43),
        "none"},
       {"signature only", good.substr(0, 8), "none"},
       {"cut inside the header", good.substr(0, 20), "none"},
@@ -182,7 +204,8 @@ TEST(PictureDecoderContract, PicturesDecodeAlikeOnEveryDecoder) {
       {"header with a wrong checksum", With([](TPng& p) { p.BadHeaderCrc = true; }).Bytes(), "none",
        "Wine's PNG decoder does not check chunk checksums"},
       {"zero width", With([](TPng& p) { p.Width = 0; }).Bytes(), "none"},
-      {"RGB in 4 bits, which PNG does not allow", With([](TPng& p) { p.ColourType = 2, p.BitDepth = 4; }).Bytes(), "none"},
+      {"RGB in 4 bits, which PNG does not allow", With([](TPng& p) { p.ColourType = 2, p.BitDepth = 4; }).Bytes(),
+       "none"},
       {"unknown critical chunk", With([](TPng& p) { p.Before = Chunk("ZZZZ", "anything"); }).Bytes(), "none"},
       {"palette picture without its palette",
        [] {
@@ -191,6 +214,7 @@ TEST(PictureDecoderContract, PicturesDecodeAlikeOnEveryDecoder) {
          return bytes.erase(plte, 12 + 9);
        }(),
        "none"},
+      {"a picture, but BMP", Bmp1x1(), "none"},
       {"dimensions far beyond its data", With([](TPng& p) {
                                            p.Width = 100000, p.Height = 100000;
                                            p.DataShortBy = p.PixelBytes() - 100;
@@ -204,6 +228,16 @@ TEST(PictureDecoderContract, PicturesDecodeAlikeOnEveryDecoder) {
     }
     EXPECT_EQ(Decode(c.Bytes), c.Expected) << c.What;
   }
+}
+
+// Pictures arrive on the ad and download workers' threads.
+TEST(PictureDecoderContract, APictureDecodesOnAWorkerThreadAsOnTheMainOne) {
+  const std::string png = With([](TPng& p) { p.Width = 3, p.Height = 2; }).Bytes();
+  std::string onWorker;
+  std::thread worker([&] { onWorker = Decode(png); });
+  worker.join();
+  EXPECT_EQ(onWorker, "3 x 2");
+  EXPECT_EQ(Decode(png), onWorker);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The Windows edition's operating-system services behind the platform
-// declarations, on the real calls: temporary files made exclusively, a file
-// held against writers, processes hidden and waited for, the 32-bit registry
-// view, window messages, the version resource, volumes and the machine's names.
+// What only the Windows edition's operating-system services have, on the real
+// calls: a file held against writers, a program started shown, the 32-bit
+// registry view, the program's own version resource and the machine's names.
+// What both editions must do is in tests/platform_contract.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "ResourceVersion.h"
@@ -18,8 +17,6 @@
 #include "platform/Registry.h"
 #include "platform/TempFiles.h"
 #include "platform/VersionBlock.h"
-#include "platform/Volumes.h"
-#include "platform/WindowMessage.h"
 #include "platform/win32/WinText.h"
 
 namespace {
@@ -31,35 +28,7 @@ std::string ReadAll(const std::string& APath) {
   return bytes;
 }
 
-TEST(Win32Platform, TemporaryFilesAreNewNamedAndRemovable) {
-  const std::string folder = TempDirectory();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_NE(folder.back(), '\\');
-  const DWORD attributes = GetFileAttributesW(Utf8ToWide(folder).c_str());
-  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
-  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
-
-  const std::string first = CreateUniqueTempFile("tw_", ".exe");
-  const std::string second = CreateUniqueTempFile("tw_", ".exe");
-  EXPECT_NE(first, second);
-  for (const std::string& path : {first, second}) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(path.rfind(folder + "\\tw_", 0), 0u);
-    EXPECT_EQ(path.substr(path.size() - 4), ".exe");
-    const std::string number = path.substr(folder.size() + 4, path.size() - folder.size() - 8);
-    EXPECT_EQ(number.find_first_not_of("0123456789ABCDEF"), std::string::npos) << number;
-    EXPECT_TRUE(FileExists(path));
-    EXPECT_EQ(ReadAll(path), "");
-  }
-  // Exclusive: an existing name is never opened again.
-  EXPECT_THROW(TFileStream::CreateExclusive(first), EFCreateError);
-  EXPECT_TRUE(DeleteFileIfExists(first));
-  EXPECT_FALSE(FileExists(first));
-  EXPECT_TRUE(DeleteFileIfExists(first)) << "a file that is gone counts as deleted";
-  EXPECT_TRUE(DeleteFileIfExists(second));
-  EXPECT_FALSE(FileExists(folder)) << "a folder is no file";
-  EXPECT_THROW(CreateUniqueTempFile("tw_", ".exe", folder + "\\no such folder"), EOSError);
-
+TEST(Win32Platform, TheOwnExecutableIsAnExeFile) {
   const std::string self = OwnExecutablePath();
   EXPECT_TRUE(FileExists(self)) << self;
   EXPECT_EQ(self.substr(self.size() - 4), ".exe");
@@ -119,36 +88,24 @@ TEST(Win32Platform, AFileStreamWritesReadsAndHoldsOffWriters) {
   EXPECT_THROW(TFileStream::OpenRead(path), EFOpenError);
 }
 
-TEST(Win32Platform, ProgramsRunHiddenWithTheirExitCode) {
-  const TProcessResult ran = RunHiddenAndWait("cmd.exe /c exit 7");
-  EXPECT_TRUE(ran.Started);
-  EXPECT_TRUE(ran.ExitCodeRead);
-  EXPECT_EQ(ran.ExitCode, 7);
-
-  const TProcessResult missing = RunHiddenAndWait("\"C:\\no such folder\\setup.exe\" /VERYSILENT");
-  EXPECT_FALSE(missing.Started);
-  EXPECT_TRUE(missing.StartError == ERROR_FILE_NOT_FOUND || missing.StartError == ERROR_PATH_NOT_FOUND)
-      << missing.StartError;
-
+// Started shown and left to run: the Linux edition's detached start has
+// checks of its own (tests/platform/ProcessTest.cpp).
+TEST(Win32Platform, AProgramStartsShownOnlyWhenItIsThere) {
   EXPECT_TRUE(RunProgram("cmd.exe /c exit 0"));
   EXPECT_FALSE(RunProgram("\"C:\\no such folder\\Quayline_Manager.exe\""));
 }
 
-TEST(Win32Platform, RegistryStringsLiveInThe32BitView) {
+// What only the Windows registry has: the views, value types and the short
+// root name. Reading and writing strings is in the platform contract.
+TEST(Win32Platform, RegistryStringsLiveInThe32BitViewOnly) {
   const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane Test\\Uninstall\\Probe_is1";
   const std::wstring subKey = L"SOFTWARE\\Corvane Test\\Uninstall\\Probe_is1";
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), KEY_WOW64_32KEY, 0);
-  std::string value = "untouched";
-  EXPECT_FALSE(RegistryKeyExists(key));
-  EXPECT_FALSE(ReadRegistryString(key, "Inno Setup: App Path", value));
-  EXPECT_EQ(value, "untouched");
-
+  std::string value;
   const std::string folder = "C:\\Program Files (x86)\\Corvane\\Tillwright f\xc3\xbcr Quayline";
   ASSERT_TRUE(WriteRegistryString(key, "Inno Setup: App Path", folder));
-  EXPECT_TRUE(RegistryKeyExists(key));
-  EXPECT_TRUE(ReadRegistryString(key, "inno setup: app path", value)) << "names compare without case";
-  EXPECT_EQ(value, folder);
   EXPECT_TRUE(ReadRegistryString("HKLM\\SOFTWARE\\Corvane Test\\Uninstall\\Probe_is1", "Inno Setup: App Path", value));
+  EXPECT_EQ(value, folder);
 
   // Where a 32-bit program's writes land, and only there.
   HKEY native = nullptr;
@@ -164,65 +121,14 @@ TEST(Win32Platform, RegistryStringsLiveInThe32BitView) {
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), KEY_WOW64_32KEY, 0);
 }
 
-std::atomic<UINT> gArrived{0};
-std::atomic<WPARAM> gWParam{0};
-
-LRESULT CALLBACK Record(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
-  if (AMessage >= WM_USER) {
-    gArrived = AMessage;
-    gWParam = AWParam;
-    return 0;
-  }
-  return DefWindowProcW(AWindow, AMessage, AWParam, ALParam);
-}
-
-TEST(Win32Platform, AWindowMessageIsPostedToTheHandle) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = Record;
-  windowClass.lpszClassName = L"TwMessageProbe";
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowW(L"TwMessageProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(PostWindowMessage(reinterpret_cast<std::uintptr_t>(window), WM_USER + 197, 0, 0));
-  MSG message;
-  // The hang guard: the post is in the queue already.
-  for (int i = 0; i < 1000 && gArrived == 0; ++i) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    if (gArrived == 0) Sleep(5);
-  }
-  EXPECT_EQ(gArrived.load(), 1221u);
-  EXPECT_EQ(gWParam.load(), 0u);
-  DestroyWindow(window);
-  EXPECT_FALSE(PostWindowMessage(reinterpret_cast<std::uintptr_t>(window), WM_USER + 197, 0, 0))
-      << "a window that is gone takes no message";
-}
-
-TEST(Win32Platform, VersionResourceVolumesAndMachineNames) {
+TEST(Win32Platform, TheProgramsVersionResourceAndTheMachinesNames) {
   // This suite links the program's resource script, version block included.
   const auto version = ReadFileVersion(OwnExecutablePath());
   ASSERT_TRUE(version.has_value());
   EXPECT_EQ(std::to_string(version->Major) + "." + std::to_string(version->Minor) + "." +
                 std::to_string(version->Release) + "." + std::to_string(version->Build),
             TW_VERSION_TEXT);
-  auto plain = CreateUniqueTempStream("tws", ".bin");
-  plain->Write(std::string("MZ no resources here"));
-  const std::string plainPath = plain->Path();
-  plain.reset();
-  EXPECT_FALSE(ReadFileVersion(plainPath).has_value());
-  EXPECT_FALSE(ReadFileVersion(plainPath + ".missing").has_value());
-  DeleteFileIfExists(plainPath);
-
-  const std::uint32_t drives = LogicalDriveMask();
-  EXPECT_TRUE(drives & (1u << ('C' - 'A')));
-  EXPECT_EQ(DriveTypeOf('C'), TDriveType::dtFixed);
-  std::uint32_t serial = 0;
-  EXPECT_TRUE(VolumeSerialOf('C', serial));
-  char absent = 0;
-  for (char letter = 'Z'; letter > 'C' && !absent; --letter)
-    if (!(drives & (1u << (letter - 'A')))) absent = letter;
-  ASSERT_NE(absent, 0);
-  EXPECT_EQ(DriveTypeOf(absent), TDriveType::dtNoRootDir);
-  EXPECT_FALSE(VolumeSerialOf(absent, serial));
+  // Files without a block, and the drives, are in the platform contract.
 
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QThread>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "platform/MessageLoop.h"
 
@@ -23,7 +25,12 @@ class TQtMessageLoop : public IMessageLoop {
   std::unique_ptr<ITimer> CreateTimer(std::function<void()> AOnTimer) override;
 
  private:
+  // Runs the oldest queued call; false when none waits.
+  bool RunQueued();
+
   QThread* const FUiThread;
-  // The target of the queued calls: Qt drops its queue with it.
+  std::mutex FLock;
+  std::deque<std::function<void()>> FQueued;
+  // The target of the wake-ups, one a call: Qt drops its queue with it.
   std::unique_ptr<QObject> FReceiver;
 };

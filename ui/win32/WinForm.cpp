@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Exception.h"
 #include "platform/win32/WinText.h"
 #include "ui/EventHandler.h"
 #include "ui/win32/WinButton.h"
@@ -201,7 +202,7 @@ bool TWinForm::CloseQuery() {
 
 TModalResult TWinForm::ShowModal() {
   HWND window = FCore.Handle();
-  if (IsWindowVisible(window)) throw std::logic_error("A window on screen cannot become modal");
+  if (IsWindowVisible(window)) throw EInvalidOperation("A window on screen cannot become modal");
   FModalResult = TModalResult::mrNone;
   HWND owner = MainWindow();
   if (owner && IsWindowEnabled(owner)) {

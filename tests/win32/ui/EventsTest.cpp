@@ -1,227 +1,35 @@
-// Mouse and keys reach the control they hit, in the order the rules count on:
-// the typed character before the control acts, the click before the message
-// after it.
+// What only the Win32 backend's input has; the cases both backends share are
+// in tests/ui_contract/EventsContract.cpp.
 #include <string>
-#include <vector>
 
 #include "WinTestSupport.h"
-#include "ui/EventHandler.h"
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using EventsTest = FormTest;
 
-class EventsTest : public FormTest {
- protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    IPageControl* pages = Form->CreatePageControl(nullptr, "pcBottom");
-    pages->SetBounds({0, 0, 534, 207});
-    Page = pages->AddPage("tsInput");
-    Form->SetClientSize(534, 207);
-  }
-  void Record(IControl* AControl, const std::string& AName) {
-    AControl->OnClick = [this, AName] { Events.push_back(AName + " click"); };
-    AControl->OnMouseDown = [this, AName] { Events.push_back(AName + " down"); };
-    AControl->OnAfterMessage = [this, AName](std::uint32_t AMessage, std::uint64_t AWParam) {
-      Events.push_back(AName + " after " + std::to_string(AMessage) + " " + std::to_string(AWParam));
-    };
-  }
-
-  IPage* Page = nullptr;
-  Strings Events;
-};
-
-TEST_F(EventsTest, AButtonsClickComesBeforeTheMessageAfterIt) {
-  // Drawn by the system and drawn in the skin's colours, a button behaves the same.
-  for (const bool skinned : {false, true}) {
-    SCOPED_TRACE(skinned ? "owner-drawn" : "native");
-    IButton* button = Form->CreateButton(Page, skinned ? "btSkinned" : "btNative");
-    button->SetBounds({392, 58, 125, 28});
-    button->SetSkinSection("BUTTON");
-    Form->ApplySkin(skinned ? ResourceBytes(L"MI_SKIN") : std::string());
-    ASSERT_EQ((StyleOf(H(button)) & BS_TYPEMASK) == BS_OWNERDRAW, skinned);
-    ShowActive();
-    Record(button, "bt");
-    // -1 leaves the typed character alone.
-    const struct {
-      const char* Name;
-      UINT Key;
-      int TypedBecomes;
-      Strings Expected;
-    } cases[] = {
-        {"blank", VK_SPACE, -1, {"key 32", "|", "bt click", "bt after 257 32"}},
-        {"Enter pushes the focused button", VK_RETURN, -1, {"key 13", "bt click", "|", "bt after 257 13"}},
-        {"Enter typed as a blank", VK_RETURN, ' ', {"key 13", "|", "bt click", "bt after 257 13"}},
-        {"Enter swallowed", VK_RETURN, 0, {"key 13", "|", "bt after 257 13"}},
-        {"blank swallowed", VK_SPACE, 0, {"key 32", "|", "bt after 257 32"}},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.Name);
-      Events.clear();
-      button->OnKeyPress = [this, &c](char& AKey) {
-        Events.push_back("key " + std::to_string(AKey));
-        if (c.TypedBecomes >= 0) AKey = static_cast<char>(c.TypedBecomes);
-      };
-      button->SetFocus();
-      ASSERT_TRUE(button->Focused());
-      PressKey(c.Key);
-      Events.push_back("|");
-      ReleaseKey(c.Key);
-      EXPECT_EQ(Events, c.Expected);
-    }
-    Events.clear();
-    PressMouse(H(button), 10, 10);
-    ReleaseMouse(H(button), 10, 10);
-    EXPECT_EQ(Events, (Strings{"bt down", "bt click", "bt after 514 0"}));
-    button->SetVisible(false);
-  }
-}
-
-TEST_F(EventsTest, AWebLinkTakesTheFocusItsKeysAndItsClick) {
-  IWebLink* link = Form->CreateWebLink(Page, "wlOpenReleaseNotes");
-  link->SetBounds({119, 74, 389, 23});
-  link->SetCaption("Click here to see what's new");
-  ShowActive();
-  Record(link, "wl");
-  link->OnKeyPress = [this](char& AKey) { Events.push_back("key " + std::to_string(AKey)); };
-  EXPECT_NE(StyleOf(H(link)) & WS_TABSTOP, 0);
-  link->SetFocus();
-  ASSERT_TRUE(link->Focused());
-  for (const UINT key : {UINT{VK_RETURN}, UINT{VK_SPACE}}) {
-    PressKey(key);
-    ReleaseKey(key);
-  }
-  PressMouse(H(link), 10, 10);
-  ReleaseMouse(H(link), 10, 10);
-  EXPECT_EQ(Events, (Strings{"key 13", "wl after 257 13", "key 32", "wl after 257 32", "wl down", "wl click",
-                             "wl after 514 0"}));
-}
-
-TEST_F(EventsTest, ATypedCharacterCanBeSwallowedOrChangedBeforeTheCheckBoxActs) {
-  for (const bool skinned : {false, true}) {
-    SCOPED_TRACE(skinned ? "owner-drawn" : "native");
-    ICheckBox* box = Form->CreateCheckBox(Page, skinned ? "chkSkinned" : "chkNative");
-    box->SetBounds({50, 94, 20, 20});
-    box->SetSkinSection("CHECKBOX");
-    Form->ApplySkin(skinned ? ResourceBytes(L"MI_SKIN") : std::string());
-    ShowActive();
-    int clicks = 0;
-    box->OnClick = [&clicks] { ++clicks; };
-    const struct {
-      const char* Name;
-      UINT Key;
-      int TypedBecomes;
-      bool Toggles;
-    } cases[] = {
-        {"blank as typed", VK_SPACE, -1, true},
-        {"blank swallowed", VK_SPACE, 0, false},
-        {"blank changed to a letter", VK_SPACE, 'x', false},
-        {"letter changed to a blank", 'X', ' ', true},
-        {"Enter swallowed", VK_RETURN, 0, false},
-        {"Enter as typed", VK_RETURN, -1, false},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.Name);
-      box->SetChecked(false);
-      clicks = 0;
-      box->OnKeyPress = [&c](char& AKey) {
-        if (c.TypedBecomes >= 0) AKey = static_cast<char>(c.TypedBecomes);
-      };
-      box->SetFocus();
-      PressKey(c.Key);
-      ReleaseKey(c.Key);
-      EXPECT_EQ(box->Checked(), c.Toggles);
-      EXPECT_EQ(clicks, c.Toggles ? 1 : 0);
-    }
-    // A click toggles, a change in code does not click.
-    clicks = 0;
-    PressMouse(H(box), 5, 5);
-    ReleaseMouse(H(box), 5, 5);
-    EXPECT_TRUE(box->Checked());
-    box->SetChecked(false);
-    EXPECT_EQ(clicks, 1);
-    box->SetVisible(false);
-  }
-}
-
-TEST_F(EventsTest, ATypedCharacterReachesOnlyTheFocusedControl) {
-  ICheckBox* box = Form->CreateCheckBox(Page, "chkAgreeWithLicense");
-  ShowActive();
-  std::string boxKeys, pageKeys;
-  box->OnKeyPress = [&boxKeys](char& AKey) { boxKeys += AKey; };
-  Page->OnKeyPress = [&pageKeys](char& AKey) { pageKeys += AKey; };
-  box->SetFocus();
-  for (UINT key : {UINT{'A'}, UINT{'B'}, UINT{VK_RETURN}}) {
-    PressKey(key);
-    ReleaseKey(key);
-  }
-  EXPECT_EQ(boxKeys, "ab\r");
-  EXPECT_EQ(pageKeys, "");
-}
-
-TEST_F(EventsTest, AMouseMessageStaysWithTheControlItHit) {
-  ILabel* label = Form->CreateLabel(Page, "lblLicenseAgreement");
+// Windows hands the mouse to the control pressed (SetCapture); Qt grabs it
+// inside QApplication, with nothing a test can ask.
+TEST_F(EventsTest, ALabelHoldsTheMouseFromThePressToTheRelease) {
+  ILabel* label = Form->CreateLabel(nullptr, "lblLicenseAgreement");
   label->SetAutoSize(false);
   label->SetBounds({72, 96, 200, 14});
   ShowActive();
-  Record(label, "lbl");
-  Record(Page, "page");
-  PressMouse(H(label), 5, 5);
-  ReleaseMouse(H(label), 5, 5);
-  EXPECT_EQ(Events, (Strings{"lbl down", "lbl click", "lbl after 514 0"}));
-
-  Events.clear();
-  PressMouse(H(Page), 5, 5);
-  ReleaseMouse(H(Page), 5, 5);
-  EXPECT_EQ(Events, (Strings{"page down", "page click", "page after 514 0"}));
-
-  // Released off the label, a press is no click; the label holds the mouse till then.
-  Events.clear();
   PressMouse(H(label), 5, 5);
   EXPECT_EQ(GetCapture(), H(label));
   ReleaseMouse(H(label), 500, 5);
-  EXPECT_EQ(Events, (Strings{"lbl down", "lbl after 514 0"}));
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(EventsTest, AHandlersExceptionReachesTheHookAndTheFormGoesOn) {
-  Strings reported;
-  TExceptionHook previous =
-      SetApplicationExceptionHook([&reported](const std::exception& E) { reported.emplace_back(E.what()); });
-  IButton* button = Form->CreateButton(Page, "btDownload");
-  button->SetBounds({157, 161, 226, 28});
-  ICheckBox* box = Form->CreateCheckBox(Page, "chkAgree");
+// Windows reads the Shift key's state when it handles the posted Tab; the Qt
+// backend posts its key without modifiers and the offscreen platform has no
+// keyboard state to hold.
+TEST_F(EventsTest, APostedTabWithShiftHeldGoesBack) {
+  ICheckBox* first = Form->CreateCheckBox(nullptr, "chkAgreeWithLicense");
+  ICheckBox* second = Form->CreateCheckBox(nullptr, "chkAgreeWithLevelAgreement");
   ShowActive();
-  int clicks = 0;
-  button->OnClick = [&clicks] {
-    if (++clicks == 1) throw std::runtime_error("first click fails");
-  };
-  box->OnKeyPress = [](char&) { throw 42; };
-  for (int i = 0; i < 2; ++i) {
-    PressMouse(H(button), 5, 5);
-    ReleaseMouse(H(button), 5, 5);
-  }
-  box->SetFocus();
-  PressKey('A');
-  SetApplicationExceptionHook(previous);
-  EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(reported, (Strings{"first click fails", "unknown exception"}));
-}
-
-TEST_F(EventsTest, APostedTabMovesTheFocusOnLater) {
-  ICheckBox* first = Form->CreateCheckBox(Page, "chkAgreeWithLicense");
-  ICheckBox* second = Form->CreateCheckBox(Page, "chkAgreeWithLevelAgreement");
-  ShowActive();
-  std::string typed;
-  first->OnKeyPress = [&typed](char& AKey) { typed += AKey; };
-  first->SetFocus();
-  ASSERT_TRUE(first->Focused());
-  first->PostKeyDown(VirtualKey::Tab);
-  EXPECT_TRUE(first->Focused()) << "queued, not handled at once";
-  ASSERT_TRUE(WaitUntil([&] { return second->Focused(); }));
-  EXPECT_EQ(typed, "") << "a Tab types no character";
-  // Shift+Tab goes back.
+  second->SetFocus();
+  ASSERT_TRUE(second->Focused());
   BYTE keys[256];
   GetKeyboardState(keys);
   keys[VK_SHIFT] = 0x80;
@@ -231,26 +39,6 @@ TEST_F(EventsTest, APostedTabMovesTheFocusOnLater) {
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
   EXPECT_TRUE(back);
-}
-
-TEST_F(EventsTest, OutOfTheTabOrderAButtonStillTakesAClick) {
-  IButton* first = Form->CreateButton(Page, "btUpdateUpdateBottom");
-  first->SetBounds({160, 0, 220, 28});
-  IButton* second = Form->CreateButton(Page, "btCancelUpdateBottom");
-  ICheckBox* box = Form->CreateCheckBox(Page, "chkAgree");
-  ILabel* label = Form->CreateLabel(Page, "lbText");
-  first->SetTabStop(false);
-  label->SetTabStop(true);
-  ShowActive();
-  box->SetFocus();
-  box->PostKeyDown(VirtualKey::Tab);
-  ASSERT_TRUE(WaitUntil([&] { return !box->Focused(); }));
-  EXPECT_TRUE(second->Focused()) << "the Tab passes over the button out of the order, and over the label";
-  EXPECT_FALSE(StyleOf(H(first)) & WS_TABSTOP);
-  EXPECT_FALSE(StyleOf(H(label)) & WS_TABSTOP) << "a label never takes the focus";
-  PressMouse(H(first), 5, 5);
-  EXPECT_TRUE(first->Focused());
-  ReleaseMouse(H(first), 5, 5);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// PNG decoding through the Windows Imaging Component, and the message boxes
-// as the user sees them, answered by the test in the user's place.
+// What only the Win32 backend's pictures and boxes have: the decoded pixels'
+// layout, the DPI filter, the box modes and the real system box. What every
+// decoder must do is in tests/content/PictureDecoderContractTest.cpp.
 #include <wincodec.h>
 
 #include <thread>
 
 #include "WinTestSupport.h"
-#include "ui/win32/WicPictureDecoder.h"
 #include "platform/Exception.h"
+#include "ui/win32/WicPictureDecoder.h"
 #include "ui/win32/WinPicture.h"
 #include "ui/win32/WinPictureScale.h"
 
@@ -18,38 +19,6 @@ std::uint32_t PixelOf(const TPictureRef& APicture, int AX, int AY) {
   GetObjectW(picture->Bitmap(), sizeof(section), &section);
   const auto* row = static_cast<const std::uint8_t*>(section.dsBm.bmBits) + AY * section.dsBm.bmWidthBytes;
   return reinterpret_cast<const std::uint32_t*>(row)[AX];
-}
-
-TEST(WicPictureDecoder, DecodesPngAndRaisesForAnythingElse) {
-  const std::string png = SolidPng(106, 106, RGB(0, 0, 255));
-  ASSERT_FALSE(png.empty());
-  const std::string bmp = EncodePicture(GUID_ContainerFormatBmp, 4, 4, std::vector<std::uint32_t>(16, 0xff0000ff));
-  ASSERT_FALSE(bmp.empty());
-  const struct {
-    const char* Name;
-    std::string Bytes;
-    bool Decodes;
-  } cases[] = {
-      {"PNG", png, true},
-      {"the built-in logo", ResourceBytes(L"WELCOME"), true},
-      {"empty", std::string(), false},
-      {"garbage", "definitely not a picture", false},
-      {"cut short", png.substr(0, png.size() / 2), false},
-      {"a picture, but not PNG", bmp, false},
-  };
-  TWicPictureDecoder decoder;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    if (c.Decodes) {
-      const TPictureRef picture = decoder.DecodePng(c.Bytes);
-      ASSERT_NE(picture, nullptr);
-      EXPECT_GT(picture->Width(), 0);
-      EXPECT_EQ(picture->Width(), picture->Height());
-    } else {
-      EXPECT_THROW(decoder.DecodePng(c.Bytes), EInvalidGraphic);
-    }
-  }
-  EXPECT_EQ(decoder.DecodePng(png)->Width(), 106);
 }
 
 // The smooth filter that sizes pictures to the monitor's DPI.
@@ -69,7 +38,13 @@ TEST(PictureScale, EnlargingBlendsNeighboursAndReducingWeighsThem) {
       // Each target pixel weighs the pair it covers at 3/4 and the next pixel out at 1/4.
       {"four to two: a tent twice as wide", {black, white, white, white}, 4, 1, 2, 1, {grey(146), white}},
       {"columns as rows", {black, white}, 1, 2, 1, 4, {black, grey(64), grey(191), white}},
-      {"premultiplied alpha blends as colour does", {clear, white}, 2, 1, 4, 1, {clear, 0x40404040u, 0xBFBFBFBFu, white}},
+      {"premultiplied alpha blends as colour does",
+       {clear, white},
+       2,
+       1,
+       4,
+       1,
+       {clear, 0x40404040u, 0xBFBFBFBFu, white}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScalePixels(c.Source, c.Width, c.Height, c.NewWidth, c.NewHeight), c.Expected) << c.What;
@@ -96,81 +71,27 @@ TEST(WicPictureDecoder, GivesTopDownPremultipliedPixelsOnAnyThread) {
   EXPECT_NEAR(static_cast<int>((blended >> 8) & 0xff), 50, 1);
 }
 
-class BoxTest : public FormTest {
- protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    Ui.SetBoxPresenter([this](const TWinUi::TBox& ABox) {
-      Seen = ABox;
-      return Answer;
-    });
-  }
-
-  TWinUi::TBox Seen;
-  int Answer = IDYES;
-};
-
-TEST_F(BoxTest, AQuestionIsAYesNoBoxOnItsOwnerAnsweredByItsButton) {
-  Form->SetCaption("Tillwright for Quayline Installation");
-  for (const int answer : {IDYES, IDNO}) {
-    Answer = answer;
-    EXPECT_EQ(Ui.AskYesNo(Form.get(), "Are you sure you want to cancel progress and exit setup?"), answer == IDYES);
-  }
-  EXPECT_EQ(Seen.Text, L"Are you sure you want to cancel progress and exit setup?");
-  EXPECT_EQ(Seen.Title, L"Tillwright for Quayline Installation");
-  EXPECT_EQ(Seen.Type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
-  EXPECT_EQ(Seen.Type & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
-  EXPECT_EQ(Seen.Type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON1));
-  EXPECT_EQ(Seen.Owner, Window());
-  EXPECT_TRUE(Seen.CentredOnOwner);
-}
-
-TEST_F(BoxTest, WithoutAnOwnerABoxTakesTheApplicationsTitleAndHoldsEveryWindow) {
-  Ui.SetApplicationTitle("Update - Tillwright for Quayline");
-  Answer = IDNO;
+// Windows' box modes: with no owner a box holds every window of the thread
+// (task-modal), owned by the main form it holds that form alone. A
+// QMessageBox run by exec() is application-modal whatever its parent. (The
+// boxes' shared cases are in tests/ui_contract/BoxContract.cpp.)
+TEST_F(FormTest, ABoxHoldsEveryWindowUnlessTheMainFormOnScreenOwnsIt) {
+  TWinUi::TBox seen;
+  Ui.SetBoxPresenter([&seen](const TWinUi::TBox& ABox) {
+    seen = ABox;
+    return ABox.Type & MB_YESNO ? IDNO : IDOK;
+  });
   EXPECT_FALSE(Ui.AskYesNo(nullptr, "Are you sure you want to exit setup?"));
-  EXPECT_EQ(Seen.Title, L"Update - Tillwright for Quayline");
-  EXPECT_EQ(Seen.Owner, nullptr);
-  EXPECT_FALSE(Seen.CentredOnOwner) << "at the default position";
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
-
-  Answer = IDOK;
-  Ui.ShowWarning(
-      "If you are using some antivirus program try to turn it off until download is complete.\r\n"
-      "Connection refused");
-  EXPECT_EQ(Seen.Type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
-  EXPECT_EQ(Seen.Type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
-  EXPECT_EQ(Seen.Title, L"Update - Tillwright for Quayline");
-  EXPECT_EQ(Seen.Text.substr(Seen.Text.size() - 18), L"Connection refused");
-  EXPECT_EQ(Seen.Owner, nullptr);
-}
-
-TEST_F(BoxTest, AWarningBelongsToTheMainFormOnScreenOnly) {
-  Ui.SetApplicationTitle("Tillwright for Quayline Installation");
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
+  Ui.ShowWarning("no main form");
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
   Ui.SetMainForm(Form.get());
-  Answer = IDOK;
   Ui.ShowWarning("hidden");
-  EXPECT_EQ(Seen.Owner, nullptr) << "a hidden main form cannot hand the activation back";
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
-
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_TASKMODAL));
   Form->Show();
   Ui.ShowWarning("shown");
-  EXPECT_EQ(Seen.Owner, Window());
-  EXPECT_EQ(Seen.Type & MB_MODEMASK, static_cast<UINT>(MB_APPLMODAL));
-  EXPECT_FALSE(Seen.CentredOnOwner) << "at the default position";
-  EXPECT_EQ(Seen.Title, L"Tillwright for Quayline Installation");
+  EXPECT_EQ(seen.Type & MB_MODEMASK, static_cast<UINT>(MB_APPLMODAL));
   Ui.SetMainForm(nullptr);
-}
-
-TEST_F(BoxTest, APresenterCanBeTakenBack) {
-  TWinUi::TBoxPresenter mine = [](const TWinUi::TBox&) { return IDNO; };
-  TWinUi::TBoxPresenter previous = Ui.SetBoxPresenter(mine);
-  ASSERT_TRUE(previous);
-  EXPECT_FALSE(Ui.AskYesNo(nullptr, "first"));
-  Ui.SetBoxPresenter(previous);
-  EXPECT_TRUE(Ui.AskYesNo(nullptr, "second"));
-  EXPECT_EQ(Seen.Text, L"second");
 }
 
 // The real box: found on screen, looked at, and answered with its No button.

@@ -1,50 +1,50 @@
-// The message loop over the Win32 message queue: calls posted from workers,
-// hand-offs and their failures, waits, and timers.
+// The message loop of every backend: calls posted from workers, hand-offs and
+// their failures, nested waits, and timers.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "WinTestSupport.h"
+#include "UiContract.h"
 #include "fixtures/CountingLoop.h"
 #include "ui/EventHandler.h"
-#include "ui/win32/WinMessageLoop.h"
 
 namespace {
 
-class MessageLoopTest : public ::testing::Test {
+class MessageLoopContract : public UiContractTest {
  protected:
   void SetUp() override {
-    Loop = std::make_unique<TWinMessageLoop>();
+    UiContractTest::SetUp();
+    if (IsSkipped()) return;
+    Loop = Backend().CreateMessageLoop();
     FPrevious = SetMessageLoop(Loop.get());
   }
   void TearDown() override {
     if (Worker.joinable()) Worker.join();
     SetMessageLoop(FPrevious);
+    UiContractTest::TearDown();
   }
 
-  std::unique_ptr<TWinMessageLoop> Loop;
+  std::unique_ptr<IMessageLoop> Loop;
   std::thread Worker;
 
  private:
   IMessageLoop* FPrevious = nullptr;
 };
 
-TEST_F(MessageLoopTest, CallsPostedFromAWorkerRunOnTheUiThreadInOrder) {
+TEST_P(MessageLoopContract, CallsPostedFromAWorkerRunOnTheUiThreadInOrder) {
   // Windows drops posted messages beyond 10000 in a queue, but Wine's queue
   // takes any number, so that limit cannot be reached here; enough calls to
   // show the order, and quick.
   constexpr int kCalls = 2000;
   std::vector<int> order;
   std::atomic<int> offThread{0};
-  const DWORD ui = GetCurrentThreadId();
+  const std::thread::id ui = std::this_thread::get_id();
   Worker = std::thread([&] {
     for (int i = 0; i < kCalls; ++i)
       MessageLoop().Post([&order, &offThread, ui, i] {
-        if (GetCurrentThreadId() != ui) ++offThread;
+        if (std::this_thread::get_id() != ui) ++offThread;
         order.push_back(i);
       });
   });
@@ -54,7 +54,7 @@ TEST_F(MessageLoopTest, CallsPostedFromAWorkerRunOnTheUiThreadInOrder) {
   for (int i = 0; i < kCalls; ++i) ASSERT_EQ(order[i], i);
 }
 
-TEST_F(MessageLoopTest, KnowsWhichThreadIsTheUiThread) {
+TEST_P(MessageLoopContract, KnowsWhichThreadIsTheUiThread) {
   EXPECT_TRUE(Loop->IsUiThread());
   bool onWorker = true;
   Worker = std::thread([&] { onWorker = Loop->IsUiThread(); });
@@ -62,14 +62,14 @@ TEST_F(MessageLoopTest, KnowsWhichThreadIsTheUiThread) {
   EXPECT_FALSE(onWorker);
 }
 
-TEST_F(MessageLoopTest, SynchronizeBringsAnExceptionBackToTheWorker) {
+TEST_P(MessageLoopContract, SynchronizeBringsAnExceptionBackToTheWorker) {
   std::atomic<bool> done{false};
   std::string caught;
-  DWORD ranOn = 0;
+  std::thread::id ranOn;
   Worker = std::thread([&] {
     try {
       Synchronize([&ranOn] {
-        ranOn = GetCurrentThreadId();
+        ranOn = std::this_thread::get_id();
         throw std::invalid_argument("bad value on the UI thread");
       });
     } catch (const std::invalid_argument& e) {
@@ -80,11 +80,11 @@ TEST_F(MessageLoopTest, SynchronizeBringsAnExceptionBackToTheWorker) {
   });
   WaitHandlingMessages([&] { return done.load(); });
   Worker.join();
-  EXPECT_EQ(ranOn, GetCurrentThreadId());
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(caught, "bad value on the UI thread");
 }
 
-TEST_F(MessageLoopTest, ACallPostedInsideAnotherCallsNestedWaitStillRuns) {
+TEST_P(MessageLoopContract, ACallPostedInsideAnotherCallsNestedWaitStillRuns) {
   // A hand-off whose call waits in a nested loop, as a modal box does, must
   // not hold back the calls queued after it.
   bool second = false, firstEnded = false, gaveUp = false;
@@ -102,7 +102,7 @@ TEST_F(MessageLoopTest, ACallPostedInsideAnotherCallsNestedWaitStillRuns) {
   EXPECT_TRUE(second);
 }
 
-TEST_F(MessageLoopTest, AHandOffQueuedWhenTheLoopGoesRaisesInTheWorker) {
+TEST_P(MessageLoopContract, AHandOffQueuedWhenTheLoopGoesRaisesInTheWorker) {
   TCountingLoop counting(*Loop);
   SetMessageLoop(&counting);
   bool ran = false, failed = false;
@@ -124,7 +124,7 @@ TEST_F(MessageLoopTest, AHandOffQueuedWhenTheLoopGoesRaisesInTheWorker) {
   EXPECT_FALSE(ran);
 }
 
-TEST_F(MessageLoopTest, APostedCallsExceptionGoesToTheHook) {
+TEST_P(MessageLoopContract, APostedCallsExceptionGoesToTheHook) {
   std::vector<std::string> reported;
   TExceptionHook previous =
       SetApplicationExceptionHook([&reported](const std::exception& E) { reported.emplace_back(E.what()); });
@@ -136,7 +136,7 @@ TEST_F(MessageLoopTest, APostedCallsExceptionGoesToTheHook) {
   EXPECT_EQ(reported, std::vector<std::string>{"posted call failed"});
 }
 
-TEST_F(MessageLoopTest, ProcessMessagesHandlesWhatWaitsAndReturns) {
+TEST_P(MessageLoopContract, ProcessMessagesHandlesWhatWaitsAndReturns) {
   int runs = 0;
   Loop->Post([&runs] { ++runs; });
   Loop->Post([&runs] { ++runs; });
@@ -146,7 +146,7 @@ TEST_F(MessageLoopTest, ProcessMessagesHandlesWhatWaitsAndReturns) {
   EXPECT_EQ(runs, 2);
 }
 
-TEST_F(MessageLoopTest, TimersTickWhileEnabledWithANonZeroInterval) {
+TEST_P(MessageLoopContract, TimersTickWhileEnabledWithANonZeroInterval) {
   int ticks = 0, idleTicks = 0;
   std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
   std::unique_ptr<ITimer> idle = Loop->CreateTimer([&idleTicks] { ++idleTicks; });
@@ -169,7 +169,7 @@ TEST_F(MessageLoopTest, TimersTickWhileEnabledWithANonZeroInterval) {
   EXPECT_EQ(ticks, stoppedAt);
 }
 
-TEST_F(MessageLoopTest, ANewIntervalTakesOverARunningTimer) {
+TEST_P(MessageLoopContract, ANewIntervalTakesOverARunningTimer) {
   int ticks = 0;
   std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
   timer->SetInterval(3600 * 1000);
@@ -180,13 +180,13 @@ TEST_F(MessageLoopTest, ANewIntervalTakesOverARunningTimer) {
   EXPECT_TRUE(timer->Enabled());
 }
 
-TEST_F(MessageLoopTest, DisablingDropsATickThatIsDue) {
+TEST_P(MessageLoopContract, DisablingDropsATickThatIsDue) {
   int ticks = 0;
   std::unique_ptr<ITimer> timer = Loop->CreateTimer([&ticks] { ++ticks; });
   timer->SetInterval(1);
   timer->SetEnabled(true);
   // The tick falls due while the UI thread is busy.
-  Sleep(50);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   timer->SetEnabled(false);
   Loop->ProcessMessages();
   EXPECT_EQ(ticks, 0);
@@ -197,7 +197,7 @@ TEST_F(MessageLoopTest, DisablingDropsATickThatIsDue) {
   EXPECT_EQ(ticks, 0);
 }
 
-TEST_F(MessageLoopTest, ATimerMayBeDestroyedFromItsOwnTickOrOutliveItsLoop) {
+TEST_P(MessageLoopContract, ATimerMayBeDestroyedFromItsOwnTick) {
   int ticks = 0;
   std::unique_ptr<ITimer> timer;
   timer = Loop->CreateTimer([&] {
@@ -210,17 +210,22 @@ TEST_F(MessageLoopTest, ATimerMayBeDestroyedFromItsOwnTickOrOutliveItsLoop) {
   ASSERT_TRUE(WaitUntil([&] { return timer == nullptr; }));
   Loop->ProcessMessages();
   EXPECT_EQ(ticks, 1);
+}
 
+TEST_P(MessageLoopContract, ATimerThatOutlivesItsLoopNeverTicks) {
+  int ticks = 0;
   std::unique_ptr<ITimer> orphan = Loop->CreateTimer([&ticks] { ++ticks; });
   orphan->SetInterval(1);
   orphan->SetEnabled(true);
   SetMessageLoop(nullptr);
   Loop.reset();
   orphan->SetEnabled(true);
-  Sleep(20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   HandleWaitingMessages();
   orphan.reset();
-  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(ticks, 0);
 }
+
+TW_UI_CONTRACT(MessageLoopContract);
 
 }  // namespace
