@@ -55,12 +55,7 @@ std::vector<TContractCase> ContractCases() {
        "Not Found"},
       {"301 followed", {Head("200 OK", Length(5)), "moved"}, 301, "moved", {}, ""},
       {"302 followed", {Head("200 OK", Length(5)), "found"}, 302, "found", {}, ""},
-      {"body cut at 60 % of its length",
-       {Head("200 OK", Length(100000)), body, TEnd::Close},
-       0,
-       "",
-       {kAborted},
-       ""},
+      {"body cut at 60 % of its length", {Head("200 OK", Length(100000)), body, TEnd::Close}, 0, "", {kAborted}, ""},
       {"body reset at 60 % of its length",
        {Head("200 OK", Length(100000)), body, TEnd::Reset},
        0,
@@ -77,8 +72,8 @@ std::vector<TContractCase> ContractCases() {
       // "ann:pw" in Base64.
       {"401, a wrong login, then the right one",
        {Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"till\"\r\nConnection: close\r\n" + Length(2)), "no",
-        TEnd::Close, false, std::chrono::milliseconds(0), "Authorization: Basic YW5uOnB3",
-        Head("200 OK", Length(7)), "welcome"},
+        TEnd::Close, false, std::chrono::milliseconds(0), "Authorization: Basic YW5uOnB3", Head("200 OK", Length(7)),
+        "welcome"},
        0,
        "welcome",
        {},
@@ -91,6 +86,29 @@ std::vector<TContractCase> ContractCases() {
        {0},
        "Unauthorized",
        {""}},
+      // The proxy asks for a login of its own, and lets the request through
+      // with it; the host behind it is one no resolver knows.
+      {"407 from the proxy, a wrong login, then the right one",
+       {Head("407 Proxy Authentication Required",
+             "Proxy-Authenticate: Basic realm=\"gate\"\r\nConnection: close\r\n" + Length(2)),
+        "no", TEnd::Close, false, std::chrono::milliseconds(0), "Proxy-Authorization: Basic YW5uOnB3",
+        Head("200 OK", Length(7)), "welcome"},
+       0,
+       "welcome",
+       {},
+       "",
+       {"ann:wrong", "ann:pw"},
+       true},
+      {"407 from the proxy declined",
+       {Head("407 Proxy Authentication Required",
+             "Proxy-Authenticate: Basic realm=\"gate\"\r\nConnection: close\r\n" + Length(2)),
+        "no"},
+       0,
+       "",
+       {0},
+       "Proxy Authentication Required",
+       {""},
+       true},
       {"slow steady drip within the time-out",
        {Head("200 OK", Length(6)), "drips!", TEnd::Close, false, std::chrono::milliseconds(kReceiveMs / 3)},
        0,
@@ -115,11 +133,21 @@ TEST_P(TransportContract, EndsAsDesigned) {
   std::unique_ptr<FaultReplyServer> redirect;
   if (c.RedirectStatus != 0) {
     const std::string location = "http://127.0.0.1:" + std::to_string(target->Port()) + "/moved";
-    redirect = std::make_unique<FaultReplyServer>(
-        FaultReply{Head(std::to_string(c.RedirectStatus) + " Moved", "Location: " + location + "\r\n" + Length(0)), ""});
+    redirect = std::make_unique<FaultReplyServer>(FaultReply{
+        Head(std::to_string(c.RedirectStatus) + " Moved", "Location: " + location + "\r\n" + Length(0)), ""});
   }
   TRunRequest request;
   request.Url = "http://127.0.0.1:" + std::to_string((redirect ? redirect : target)->Port()) + "/package";
+  struct TProxyScope {
+    bool Set;
+    ~TProxyScope() {
+      if (Set) ContractProxy({});
+    }
+  } proxyScope{c.ViaProxy};
+  if (c.ViaProxy) {
+    ContractProxy("http://127.0.0.1:" + std::to_string(target->Port()));
+    request.Url = "http://shop.proxied.test/package";
+  }
   request.Timeouts.ConnectMilliseconds = 5000;
   request.Timeouts.ReceiveMilliseconds = kReceiveMs;
 
