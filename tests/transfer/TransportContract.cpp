@@ -12,6 +12,7 @@
 
 using fixtures::FaultReply;
 using fixtures::FaultReplyServer;
+using fixtures::FullListener;
 using TEnd = FaultReply::TEnd;
 
 namespace {
@@ -203,21 +204,25 @@ TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
   const struct {
     const char* Name;
     FaultReply Reply;
+    bool Connecting;
   } phases[] = {
-      {"waiting for the head", {"", "", TEnd::Hold, true}},
-      {"waiting for the rest of the body", {Head("200 OK", Length(100000)), std::string(1000, 'b'), TEnd::Hold}},
+      {"connecting to a port that takes no connection", {}, true},
+      {"waiting for the head", {"", "", TEnd::Hold, true}, false},
+      {"waiting for the rest of the body", {Head("200 OK", Length(100000)), std::string(1000, 'b'), TEnd::Hold}, false},
   };
   for (const auto& phase : phases) {
     SCOPED_TRACE(phase.Name);
     FaultReplyServer server(phase.Reply);
+    std::unique_ptr<FullListener> full = phase.Connecting ? std::make_unique<FullListener>() : nullptr;
     TRunRequest request;
-    request.Url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/package";
+    request.Url = "http://127.0.0.1:" + std::to_string(full ? full->Port() : server.Port()) + "/package";
     // Far beyond the test: only the close can end the run.
     request.Timeouts.ConnectMilliseconds = request.Timeouts.ReceiveMilliseconds = 600000;
     const std::unique_ptr<IHttpRun> run = ContractTransport({}).NewRun();
     std::atomic<bool> cancelled{false};
     std::thread closer([&] {
-      while (server.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // A connect shows nowhere: the run is given the same moment to be in it.
+      while (!full && server.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       // Time for the head and the first bytes to arrive, where they come.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       cancelled = true;
@@ -225,17 +230,19 @@ TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
     });
     TRunCounters counters;
     std::string body;
-    bool failed = false;
+    bool failed = false, closedFirst = false;
     std::int32_t code = -1;
     try {
       PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
     } catch (const EWinInetException& e) {
+      closedFirst = cancelled.load();
       failed = true;
       code = e.ErrorCode();
       EXPECT_FALSE(e.Message().empty());
     }
     closer.join();
     EXPECT_TRUE(failed);
+    EXPECT_TRUE(closedFirst) << "the run ended on its own before the close, with " << code;
     EXPECT_NE(code, kTimeout) << "the run ended by its time-out, not by the close";
   }
 }
