@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <mutex>
 
 #include "platform/MessageLoop.h"
@@ -11,6 +13,16 @@ namespace {
 std::mutex gLock;
 std::condition_variable gFreed;
 bool gOpen = false;
+
+// The last login given for each proxy, numbered in the order given, so that a
+// request takes only one given after it began to wait: one given earlier was
+// sent already and refused, or belongs to a request long gone.
+struct TGivenAnswer {
+  std::uint64_t Number = 0;
+  TPromptAnswer Answer;
+};
+std::map<std::string, TGivenAnswer> gProxyAnswers;
+std::uint64_t gAnswersGiven = 0;
 
 // How late a waiter notices that its request was closed.
 constexpr std::chrono::milliseconds kGiveUpPoll{50};
@@ -27,13 +39,22 @@ IMessageLoop* UiLoopOfThisThread() {
 
 }  // namespace
 
-TPromptTurn::TPromptTurn(const std::function<bool()>& AGiveUp) {
-  const auto take = [this, &AGiveUp] {
+TPromptTurn::TPromptTurn(const std::function<bool()>& AGiveUp, std::string AProxy) : FProxy(std::move(AProxy)) {
+  std::uint64_t waitingFrom = 0;
+  {
+    const std::lock_guard<std::mutex> guard(gLock);
+    waitingFrom = gAnswersGiven;
+  }
+  const auto take = [this, &AGiveUp, waitingFrom] {
     // Called with gLock held.
     if (AGiveUp && AGiveUp()) return true;
     if (gOpen) return false;
     gOpen = true;
     FHeld = true;
+    if (!FProxy.empty()) {
+      const auto given = gProxyAnswers.find(FProxy);
+      if (given != gProxyAnswers.end() && given->second.Number > waitingFrom) FProxyAnswer = given->second.Answer;
+    }
     return true;
   };
   // A prompt that a worker shows through a hand-off to the UI thread needs
@@ -48,6 +69,12 @@ TPromptTurn::TPromptTurn(const std::function<bool()>& AGiveUp) {
   }
   std::unique_lock<std::mutex> guard(gLock);
   while (!take()) gFreed.wait_for(guard, kGiveUpPoll);
+}
+
+void TPromptTurn::Answered(const TPromptAnswer& AAnswer) {
+  if (!FHeld || FProxy.empty()) return;
+  const std::lock_guard<std::mutex> guard(gLock);
+  gProxyAnswers[FProxy] = TGivenAnswer{++gAnswersGiven, AAnswer};
 }
 
 TPromptTurn::~TPromptTurn() {

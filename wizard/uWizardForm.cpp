@@ -179,6 +179,7 @@ bool TWizardForm::CancelButtonClick() {
       break;
     case TCancelAction::StopSequence:
       FCancelPressed = true;
+      if (FDownloading && FCancelButtonsHanded) EndAfterConfirmedCancel();
       break;
     case TCancelAction::None:
       break;
@@ -190,7 +191,17 @@ bool TWizardForm::CancelMarqButtonClick() {
   const bool confirmed = ConfirmCancel();
   if (confirmed && FDownloading && FCancelButtonsHanded) FDownload.Cancel();
   FCancelPressed = confirmed;
+  if (confirmed && FDownloading && FCancelButtonsHanded) EndAfterConfirmedCancel();
   return confirmed;
+}
+
+void TWizardForm::EndAfterConfirmedCancel() {
+  // The sequence would only unwind to the same quiet close, after the
+  // download's request has been torn down and the pages switched back; the
+  // user has answered, so the window and the process go now. The close stops
+  // what is left of the download and deletes the file.
+  FNeedExitConfirmation = false;
+  Close();
 }
 
 void TWizardForm::StartPromoRotation() {

@@ -87,6 +87,9 @@ class TWizardForm : public IConstInterface {
   bool CancelButtonClick();
   // The marquee page's button: a Yes ends the sequence.
   bool CancelMarqButtonClick();
+  // A Yes that stops the download it was handed ends the wizard there and
+  // then, as the sequence's own quiet close would once it unwound.
+  void EndAfterConfirmedCancel();
   bool CancelPressed() const { return FCancelPressed; }
 
   // The close box, the update page's cancel button, or a confirmed cancel.

@@ -15,6 +15,7 @@
 #include "transfer/wininet/WinInetTransport.h"
 #include "ui/EventHandler.h"
 #include "ui/win32/WicPictureDecoder.h"
+#include "ui/win32/WinControl.h"
 #include "ui/win32/WinMessageLoop.h"
 #include "ui/win32/WinMessagePump.h"
 #include "ui/win32/WinUi.h"
@@ -44,8 +45,13 @@ TWinProgram::TWinProgram() {
   SetMessageLoop(FMessageLoop.get());
   FPictureDecoder = std::make_unique<TWicPictureDecoder>();
   SetPictureDecoder(FPictureDecoder.get());
-  // No asker: a 401 or 407 brings up the system's own credentials dialog.
+  // No asker: a 401 or 407 brings up the system's own credentials dialog, on
+  // the wizard's window rather than loose on the desktop.
   FTransport = std::make_unique<TWinInetTransport>();
+  FTransport->SetPromptOwner([]() -> void* {
+    IForm* main = Ui().MainForm();
+    return main ? WinHandleOf(main) : nullptr;
+  });
   SetHttpTransport(FTransport.get());
   SetAnalyticsClientFactory(&CreateWinInetAnalyticsClient);
   // Before any window exists, so no handler runs without it.

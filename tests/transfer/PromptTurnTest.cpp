@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +83,67 @@ TEST(PromptTurn, TheUiThreadWaitsForItsTurnHandlingMessages) {
   worker.join();
   EXPECT_TRUE(shown.load()) << "the UI thread waited for its turn without serving the open prompt";
   SetMessageLoop(previous);
+}
+
+// Requests held behind a proxy's prompt take the login given there instead of
+// asking again; those for another proxy or a server still ask, and a declined
+// prompt or one given before a request began to wait serves nobody.
+TEST(PromptTurn, ALoginGivenForAProxyServesOnlyTheRequestsWaitingOnThatProxy) {
+  struct TCase {
+    const char* Name;
+    bool Given;
+  };
+  for (const TCase& c : {TCase{"given", true}, TCase{"declined", false}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string proxy = std::string("proxy-") + c.Name + ":3128";
+    struct TWaiter {
+      std::string Proxy;
+      std::atomic<bool> Waiting{false};
+      std::optional<TPromptAnswer> Answer;
+      bool Held = false;
+    };
+    std::vector<std::unique_ptr<TWaiter>> waiters;
+    for (const std::string& name : {proxy, proxy, proxy, std::string("other:8080"), std::string()}) {
+      waiters.push_back(std::make_unique<TWaiter>());
+      waiters.back()->Proxy = name;
+    }
+    std::vector<std::thread> threads;
+    {
+      TPromptTurn first({}, proxy);
+      ASSERT_TRUE(first.Held());
+      EXPECT_FALSE(first.ProxyAnswer().has_value());
+      for (auto& waiter : waiters) {
+        threads.emplace_back([w = waiter.get()] {
+          // Polled first once the wait has begun.
+          const TPromptTurn turn(
+              [w] {
+                w->Waiting = true;
+                return false;
+              },
+              w->Proxy);
+          w->Held = turn.Held();
+          w->Answer = turn.ProxyAnswer();
+        });
+      }
+      for (auto& waiter : waiters)
+        while (!waiter->Waiting) std::this_thread::sleep_for(1ms);
+      if (c.Given) first.Answered({"ann", "s3cret"});
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < waiters.size(); ++i) {
+      SCOPED_TRACE(waiters[i]->Proxy);
+      EXPECT_TRUE(waiters[i]->Held);
+      const bool served = c.Given && waiters[i]->Proxy == proxy;
+      ASSERT_EQ(waiters[i]->Answer.has_value(), served);
+      if (served) {
+        EXPECT_EQ(waiters[i]->Answer->User, "ann");
+        EXPECT_EQ(waiters[i]->Answer->Password, "s3cret");
+      }
+    }
+    // A request that meets the proxy's 407 only now sent that login already.
+    const TPromptTurn later({}, proxy);
+    EXPECT_FALSE(later.ProxyAnswer().has_value());
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 using fixtures::FaultReply;
 using fixtures::FaultReplyServer;
+using fixtures::FullListener;
 using TEnd = FaultReply::TEnd;
 
 namespace {
@@ -55,12 +56,7 @@ std::vector<TContractCase> ContractCases() {
        "Not Found"},
       {"301 followed", {Head("200 OK", Length(5)), "moved"}, 301, "moved", {}, ""},
       {"302 followed", {Head("200 OK", Length(5)), "found"}, 302, "found", {}, ""},
-      {"body cut at 60 % of its length",
-       {Head("200 OK", Length(100000)), body, TEnd::Close},
-       0,
-       "",
-       {kAborted},
-       ""},
+      {"body cut at 60 % of its length", {Head("200 OK", Length(100000)), body, TEnd::Close}, 0, "", {kAborted}, ""},
       {"body reset at 60 % of its length",
        {Head("200 OK", Length(100000)), body, TEnd::Reset},
        0,
@@ -77,8 +73,8 @@ std::vector<TContractCase> ContractCases() {
       // "ann:pw" in Base64.
       {"401, a wrong login, then the right one",
        {Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"till\"\r\nConnection: close\r\n" + Length(2)), "no",
-        TEnd::Close, false, std::chrono::milliseconds(0), "Authorization: Basic YW5uOnB3",
-        Head("200 OK", Length(7)), "welcome"},
+        TEnd::Close, false, std::chrono::milliseconds(0), "Authorization: Basic YW5uOnB3", Head("200 OK", Length(7)),
+        "welcome"},
        0,
        "welcome",
        {},
@@ -91,6 +87,29 @@ std::vector<TContractCase> ContractCases() {
        {0},
        "Unauthorized",
        {""}},
+      // The proxy asks for a login of its own, and lets the request through
+      // with it; the host behind it is one no resolver knows.
+      {"407 from the proxy, a wrong login, then the right one",
+       {Head("407 Proxy Authentication Required",
+             "Proxy-Authenticate: Basic realm=\"gate\"\r\nConnection: close\r\n" + Length(2)),
+        "no", TEnd::Close, false, std::chrono::milliseconds(0), "Proxy-Authorization: Basic YW5uOnB3",
+        Head("200 OK", Length(7)), "welcome"},
+       0,
+       "welcome",
+       {},
+       "",
+       {"ann:wrong", "ann:pw"},
+       true},
+      {"407 from the proxy declined",
+       {Head("407 Proxy Authentication Required",
+             "Proxy-Authenticate: Basic realm=\"gate\"\r\nConnection: close\r\n" + Length(2)),
+        "no"},
+       0,
+       "",
+       {0},
+       "Proxy Authentication Required",
+       {""},
+       true},
       {"slow steady drip within the time-out",
        {Head("200 OK", Length(6)), "drips!", TEnd::Close, false, std::chrono::milliseconds(kReceiveMs / 3)},
        0,
@@ -115,11 +134,21 @@ TEST_P(TransportContract, EndsAsDesigned) {
   std::unique_ptr<FaultReplyServer> redirect;
   if (c.RedirectStatus != 0) {
     const std::string location = "http://127.0.0.1:" + std::to_string(target->Port()) + "/moved";
-    redirect = std::make_unique<FaultReplyServer>(
-        FaultReply{Head(std::to_string(c.RedirectStatus) + " Moved", "Location: " + location + "\r\n" + Length(0)), ""});
+    redirect = std::make_unique<FaultReplyServer>(FaultReply{
+        Head(std::to_string(c.RedirectStatus) + " Moved", "Location: " + location + "\r\n" + Length(0)), ""});
   }
   TRunRequest request;
   request.Url = "http://127.0.0.1:" + std::to_string((redirect ? redirect : target)->Port()) + "/package";
+  struct TProxyScope {
+    bool Set;
+    ~TProxyScope() {
+      if (Set) ContractProxy({});
+    }
+  } proxyScope{c.ViaProxy};
+  if (c.ViaProxy) {
+    ContractProxy("http://127.0.0.1:" + std::to_string(target->Port()));
+    request.Url = "http://shop.proxied.test/package";
+  }
   request.Timeouts.ConnectMilliseconds = 5000;
   request.Timeouts.ReceiveMilliseconds = kReceiveMs;
 
@@ -175,21 +204,25 @@ TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
   const struct {
     const char* Name;
     FaultReply Reply;
+    bool Connecting;
   } phases[] = {
-      {"waiting for the head", {"", "", TEnd::Hold, true}},
-      {"waiting for the rest of the body", {Head("200 OK", Length(100000)), std::string(1000, 'b'), TEnd::Hold}},
+      {"connecting to a port that takes no connection", {}, true},
+      {"waiting for the head", {"", "", TEnd::Hold, true}, false},
+      {"waiting for the rest of the body", {Head("200 OK", Length(100000)), std::string(1000, 'b'), TEnd::Hold}, false},
   };
   for (const auto& phase : phases) {
     SCOPED_TRACE(phase.Name);
     FaultReplyServer server(phase.Reply);
+    std::unique_ptr<FullListener> full = phase.Connecting ? std::make_unique<FullListener>() : nullptr;
     TRunRequest request;
-    request.Url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/package";
+    request.Url = "http://127.0.0.1:" + std::to_string(full ? full->Port() : server.Port()) + "/package";
     // Far beyond the test: only the close can end the run.
     request.Timeouts.ConnectMilliseconds = request.Timeouts.ReceiveMilliseconds = 600000;
     const std::unique_ptr<IHttpRun> run = ContractTransport({}).NewRun();
     std::atomic<bool> cancelled{false};
     std::thread closer([&] {
-      while (server.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // A connect shows nowhere: the run is given the same moment to be in it.
+      while (!full && server.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       // Time for the head and the first bytes to arrive, where they come.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       cancelled = true;
@@ -197,17 +230,19 @@ TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
     });
     TRunCounters counters;
     std::string body;
-    bool failed = false;
+    bool failed = false, closedFirst = false;
     std::int32_t code = -1;
     try {
       PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
     } catch (const EWinInetException& e) {
+      closedFirst = cancelled.load();
       failed = true;
       code = e.ErrorCode();
       EXPECT_FALSE(e.Message().empty());
     }
     closer.join();
     EXPECT_TRUE(failed);
+    EXPECT_TRUE(closedFirst) << "the run ended on its own before the close, with " << code;
     EXPECT_NE(code, kTimeout) << "the run ended by its time-out, not by the close";
   }
 }

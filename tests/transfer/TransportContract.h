@@ -2,7 +2,8 @@
 // run through the request's own steps (PerformRun): the status table, bodies
 // with and without a length, chunked, cut short, reset, stalled in the head or
 // the body past the receive time-out, a slow drip that must pass, redirects
-// followed, logins asked for (wrong then right, declined), a close from
+// followed, a server's and a proxy's logins asked for (wrong then right,
+// declined), a close from
 // another thread in each phase, and the number and non-empty text of every
 // failure.
 //
@@ -32,6 +33,8 @@ struct TContractCase {
   std::string StatusText{};
   // The stand-in prompt's answers to a 401 or 407 ("" declines), in order.
   std::vector<std::string> Logins{};
+  // The server is the proxy the run goes through, to a host only it knows.
+  bool ViaProxy = false;
 };
 
 // The stand-in for the user at a 401 or 407: true with a login to send it,
@@ -45,5 +48,7 @@ std::string ContractCaseName(const testing::TestParamInfo<TContractCase>& AInfo)
 // prompt), and why it cannot pass a case (empty: it must).
 IHttpTransport& ContractTransport(TContractPrompt APrompt);
 std::string ContractException(const std::string& ACaseName);
+// Sends the runs that follow through the proxy at AProxyUrl (empty: none).
+void ContractProxy(const std::string& AProxyUrl);
 
 class TransportContract : public testing::TestWithParam<TContractCase> {};

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -388,6 +389,79 @@ TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {
   ASSERT_EQ(second->StatusCode(), 401);
   EXPECT_FALSE(second->AskCredentials(401));
   EXPECT_EQ(second->StatusText(), "Unauthorized");
+}
+
+// Without an asker the system's dialog asks. It belongs to the wizard's
+// window and sits centred on it, not loose on the desktop where it can hide
+// behind the wizard; Cancel in it stops.
+TEST(WinInetTransport, TheSystemsLoginDialogIsOwnedByTheWizardsWindowAndCentredOnIt) {
+  LoopbackServer server;
+  server.Routes().Get("/private", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
+    res.set_content("no", "text/plain");
+  });
+  server.Start();
+  // Off the screen's centre, so that a dialog placed by the system alone
+  // would not happen to sit on it.
+  HWND owner = CreateWindowExW(0, L"STATIC", L"wizard", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 60, 640, 420, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  TWinInetTransport transport;
+  transport.SetPromptOwner([owner]() -> void* { return owner; });
+  std::atomic<DWORD> askingThread{0};
+  std::atomic<bool> ended{false}, answer{true};
+  std::thread asking([&] {
+    askingThread = GetCurrentThreadId();
+    const auto run = transport.NewRun();
+    run->Open(Target(server.Port(), "/private"), {});
+    run->Send({});
+    answer = run->AskCredentials(run->StatusCode());
+    ended = true;
+  });
+  struct TFound {
+    DWORD Thread;
+    HWND Dialog = nullptr;
+  } found{0};
+  HWND dialog = nullptr, dialogOwner = nullptr;
+  RECT box{}, wizard{};
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The owner's thread serves the messages the dialog sends it (disabling it
+  // while the dialog is up) and looks for the dialog among the asking thread's windows.
+  while (!ended && std::chrono::steady_clock::now() < giveUp) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (!dialog && askingThread) {
+      found.Thread = askingThread;
+      EnumThreadWindows(
+          found.Thread,
+          [](HWND AWindow, LPARAM AFound) {
+            if (!IsWindowVisible(AWindow)) return TRUE;
+            reinterpret_cast<TFound*>(AFound)->Dialog = AWindow;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&found));
+      if (found.Dialog) {
+        // Let it take its place first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        dialog = found.Dialog;
+        dialogOwner = GetWindow(dialog, GW_OWNER);
+        GetWindowRect(dialog, &box);
+        GetWindowRect(owner, &wizard);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended && dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
+  asking.join();
+  DestroyWindow(owner);
+  ASSERT_NE(dialog, nullptr) << "no login dialog came up";
+  EXPECT_EQ(dialogOwner, owner);
+  EXPECT_LE(std::abs((box.left + box.right) - (wizard.left + wizard.right)), 4);
+  EXPECT_LE(std::abs((box.top + box.bottom) - (wizard.top + wizard.bottom)), 4);
+  EXPECT_FALSE(answer.load()) << "Cancel in the dialog stops";
 }
 
 }  // namespace

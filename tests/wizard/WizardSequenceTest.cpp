@@ -163,7 +163,7 @@ TEST_F(WizardSequence, InstallModeCancelStopsTheDownloadAndEndsWithoutTheExitQue
     Start(kInstall);
     Ui.Questions.clear();
     ExitCodes.clear();
-    const int cancelsBefore = Download.Cancels;
+    const int cancelsBefore = Download.Cancels, stopsBefore = Download.Stops;
     Download.Script = [&](const TDownloadProgress& AProgress) {
       AProgress(marquee ? 0 : 1000, marquee ? 0 : 10, marquee ? std::optional<int>(20) : std::nullopt);
       Ui.Answers = {false};
@@ -171,10 +171,12 @@ TEST_F(WizardSequence, InstallModeCancelStopsTheDownloadAndEndsWithoutTheExitQue
       EXPECT_EQ(Download.Cancels, cancelsBefore) << "a No lets the download go on";
       Ui.Answers = {true};
       (marquee ? C().FCancelMargButton : C().FCancelButton)->OnClick();
-      EXPECT_EQ(Download.Cancels, cancelsBefore + 1);
+      ADD_FAILURE() << "the process ends inside the answer, while the download is still running";
       return std::string();
     };
     EXPECT_EQ(Click(), 0) << marquee;
+    EXPECT_EQ(Download.Cancels, cancelsBefore + 1);
+    EXPECT_EQ(Download.Stops, stopsBefore + 1) << "the close stops what is left of the download";
     EXPECT_EQ(Ui.Questions, (std::vector<std::string>{kCancelQuestion, kCancelQuestion}));
     EXPECT_TRUE(Ui.Warnings.empty());
     const auto log = Install.Log();

@@ -104,6 +104,7 @@ class TCurlRun final : public IHttpRun {
     const TCurlUrl curlUrl = BuildCurlUrl(target);
     if (curlUrl.ErrorCode != 0) RaiseLastWinInetError(curlUrl.ErrorCode);
     FUrl = curlUrl.Url;
+    FSecure = target.Secure;
     FUser = target.User;
     FPassword = target.Password;
 
@@ -165,12 +166,18 @@ class TCurlRun final : public IHttpRun {
     // repeated; answered as the server's, the login could never be corrected.
     const bool proxyAsks =
         AStatus == 407 || (AStatus == 401 && !FProxyChallenge.empty() && FServerChallenge == FProxyChallenge);
-    const TPromptTurn turn([this] { return FClosed.load(); });
+    TPromptTurn turn([this] { return FClosed.load(); }, proxyAsks ? EnvironmentProxy(FSecure) : std::string());
     if (!turn.Held()) RaiseLastWinInetError(WinInetError::OperationCancelled);
+    if (const auto& given = turn.ProxyAnswer()) {
+      FProxyUser = given->User;
+      FProxyPassword = given->Password;
+      return true;
+    }
     std::shared_ptr<ICredentialsPrompt> prompt = CurrentCredentialsPrompt();
     std::string user = proxyAsks ? FProxyUser : FUser;
     std::string password = proxyAsks ? FProxyPassword : FPassword;
     if (!prompt || !prompt->AskCredentials(proxyAsks ? 407 : 401, FUrl, user, password)) return false;
+    if (proxyAsks) turn.Answered({user, password});
     (proxyAsks ? FProxyUser : FUser) = std::move(user);
     (proxyAsks ? FProxyPassword : FPassword) = std::move(password);
     return true;
@@ -439,6 +446,7 @@ class TCurlRun final : public IHttpRun {
   std::unique_ptr<curl_slist, ListDeleter> FHeaders;
   TTransportTimeouts FTimeouts;
   std::string FUrl;
+  bool FSecure = false;
   std::string FBody;
   bool FIsPost = false;
   bool FAdded = false;

@@ -115,11 +115,13 @@ std::string ResolveEntry(const std::string& host, int port, const std::vector<st
   return entry;
 }
 
-bool EnvironmentNamesProxy(bool secure) {
-  // A superset of the names libcurl reads: when in doubt, it resolves.
+std::string EnvironmentProxy(bool secure) {
+  // A superset of the names libcurl reads, in its order: when in doubt, it resolves.
   const char* names[] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : "HTTP_PROXY", "all_proxy",
                          "ALL_PROXY"};
   for (const char* name : names)
-    if (NonEmptyVariable(name)) return true;
-  return false;
+    if (NonEmptyVariable(name)) return std::getenv(name);
+  return std::string();
 }
+
+bool EnvironmentNamesProxy(bool secure) { return !EnvironmentProxy(secure).empty(); }

@@ -51,3 +51,5 @@ std::string ResolveEntry(const std::string& host, int port, const std::vector<st
 // Whether the environment names a proxy that a request of this kind may go
 // through; the proxy's own host is then left to the transfer library.
 bool EnvironmentNamesProxy(bool secure);
+// The proxy that the environment names for a request of this kind, empty for none.
+std::string EnvironmentProxy(bool secure);

@@ -140,9 +140,77 @@ TBlockingCalls::TOutcome CallOutcome(BOOL AOk, DWORD ARead) {
   return outcome;
 }
 
+// The proxy the session goes through, as WinInet was configured; empty when none.
+std::string SessionProxy(HINTERNET ASession) {
+  DWORD size = 0;
+  InternetQueryOptionW(ASession, INTERNET_OPTION_PROXY, nullptr, &size);
+  if (size < sizeof(INTERNET_PROXY_INFO) || size > 65536) return std::string();
+  std::vector<unsigned char> buffer(size);
+  if (!InternetQueryOptionW(ASession, INTERNET_OPTION_PROXY, buffer.data(), &size)) return std::string();
+  const auto* info = reinterpret_cast<const INTERNET_PROXY_INFO*>(buffer.data());
+  if (info->dwAccessType != INTERNET_OPEN_TYPE_PROXY || !info->lpszProxy) return std::string();
+  return WideToUtf8(reinterpret_cast<const wchar_t*>(info->lpszProxy));
+}
+
+std::string QueryText(HINTERNET AHandle, DWORD AOption) {
+  DWORD size = 0;
+  InternetQueryOptionW(AHandle, AOption, nullptr, &size);
+  if (size == 0 || size > 65536) return std::string();
+  std::vector<wchar_t> text(size / sizeof(wchar_t) + 1);
+  size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (!InternetQueryOptionW(AHandle, AOption, text.data(), &size)) return std::string();
+  return WideToUtf8(text.data());
+}
+
+// The system's credentials dialog comes up wherever it likes; the wizard's
+// own boxes sit centred on the wizard, and so does this one. A hook of the
+// prompting thread moves it there as it is activated, kept inside the work
+// area of the owner's monitor.
+thread_local HWND tCentreOn = nullptr;
+thread_local HHOOK tCentreHook = nullptr;
+
+LRESULT CALLBACK CentreOnOwner(int ACode, WPARAM AWParam, LPARAM ALParam) {
+  const HHOOK hook = tCentreHook;
+  if (ACode == HCBT_ACTIVATE && tCentreOn) {
+    const HWND dialog = reinterpret_cast<HWND>(AWParam);
+    RECT owner{}, box{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetWindowRect(tCentreOn, &owner) && GetWindowRect(dialog, &box) &&
+        GetMonitorInfoW(MonitorFromWindow(tCentreOn, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      const LONG width = box.right - box.left, height = box.bottom - box.top;
+      const RECT& area = monitor.rcWork;
+      LONG left = owner.left + (owner.right - owner.left - width) / 2;
+      LONG top = owner.top + (owner.bottom - owner.top - height) / 2;
+      left = std::max(area.left, std::min(left, area.right - width));
+      top = std::max(area.top, std::min(top, area.bottom - height));
+      SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Only the dialog itself: the windows it may open in turn place themselves.
+    tCentreOn = nullptr;
+  }
+  return CallNextHookEx(hook, ACode, AWParam, ALParam);
+}
+
+class TCentredOn {
+ public:
+  explicit TCentredOn(HWND AOwner) {
+    if (!AOwner) return;
+    tCentreOn = AOwner;
+    tCentreHook = SetWindowsHookExW(WH_CBT, &CentreOnOwner, nullptr, GetCurrentThreadId());
+  }
+  ~TCentredOn() {
+    if (tCentreHook) UnhookWindowsHookEx(tCentreHook);
+    tCentreHook = nullptr;
+    tCentreOn = nullptr;
+  }
+  TCentredOn(const TCentredOn&) = delete;
+  TCentredOn& operator=(const TCentredOn&) = delete;
+};
+
 class TWinInetRun : public IHttpRun {
  public:
-  explicit TWinInetRun(TCredentialsAsker AAsker) : FAsker(std::move(AAsker)) {}
+  TWinInetRun(TCredentialsAsker AAsker, TPromptOwner AOwner) : FAsker(std::move(AAsker)), FOwner(std::move(AOwner)) {}
   ~TWinInetRun() override { Close(); }
 
   void Open(const TTransportTarget& ATarget, const TTransportTimeouts& ATimeouts) override {
@@ -218,30 +286,42 @@ class TWinInetRun : public IHttpRun {
   }
 
   bool AskCredentials(int AStatus) override {
-    const TPromptTurn turn([this] { return FClosed.load(); });
+    const bool proxy = AStatus == HTTP_STATUS_PROXY_AUTH_REQ;
+    TPromptTurn turn([this] { return FClosed.load(); }, proxy ? Proxy() : std::string());
     if (!turn.Held()) FailWith(ERROR_INTERNET_OPERATION_CANCELLED);
+    if (const auto& given = turn.ProxyAnswer()) {
+      SetLogin(true, given->User, given->Password);
+      return true;
+    }
     if (FAsker) {
       std::string user, password;
       if (!FAsker(AStatus, user, password)) return false;
-      std::unique_lock<std::mutex> guard;
-      HINTERNET request = Held(guard);
-      const bool proxy = AStatus == HTTP_STATUS_PROXY_AUTH_REQ;
-      const std::wstring wideUser = Utf8ToWide(user), widePassword = Utf8ToWide(password);
-      if (!InternetSetOptionW(request, proxy ? INTERNET_OPTION_PROXY_USERNAME : INTERNET_OPTION_USERNAME,
-                              const_cast<wchar_t*>(wideUser.c_str()), static_cast<DWORD>(wideUser.size() + 1)) ||
-          !InternetSetOptionW(request, proxy ? INTERNET_OPTION_PROXY_PASSWORD : INTERNET_OPTION_PASSWORD,
-                              const_cast<wchar_t*>(widePassword.c_str()), static_cast<DWORD>(widePassword.size() + 1)))
-        Fail();
+      SetLogin(proxy, user, password);
+      if (proxy) turn.Answered({user, password});
       return true;
     }
     // The dialog waits for the user: a cancel must be able to close the run
     // meanwhile, so the handle is not held.
     HINTERNET request = Request();
+    HWND owner = FOwner ? static_cast<HWND>(FOwner()) : nullptr;
+    if (owner && !IsWindow(owner)) owner = nullptr;
     void* data = nullptr;
-    return InternetErrorDlg(GetDesktopWindow(), request, FLastError,
-                            FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
-                                FLAGS_ERROR_UI_FLAGS_GENERATE_DATA,
-                            &data) == ERROR_INTERNET_FORCE_RETRY;
+    bool again = false;
+    {
+      const TCentredOn centred(owner);
+      again = InternetErrorDlg(owner ? owner : GetDesktopWindow(), request, FLastError,
+                               FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
+                                   FLAGS_ERROR_UI_FLAGS_GENERATE_DATA,
+                               &data) == ERROR_INTERNET_FORCE_RETRY;
+    }
+    // What the user typed is on the handle now; the requests waiting on the
+    // same proxy send it too.
+    if (again && proxy) {
+      std::unique_lock<std::mutex> guard;
+      HINTERNET held = Held(guard);
+      turn.Answered({QueryText(held, INTERNET_OPTION_PROXY_USERNAME), QueryText(held, INTERNET_OPTION_PROXY_PASSWORD)});
+    }
+    return again;
   }
 
   std::size_t Read(char* ABuffer, std::size_t ASize) override {
@@ -302,6 +382,22 @@ class TWinInetRun : public IHttpRun {
     if (FClosed) Close();
   }
 
+  std::string Proxy() {
+    HINTERNET session = FSession.load();
+    return session ? SessionProxy(session) : std::string();
+  }
+
+  void SetLogin(bool AProxy, const std::string& AUser, const std::string& APassword) {
+    std::unique_lock<std::mutex> guard;
+    HINTERNET request = Held(guard);
+    const std::wstring user = Utf8ToWide(AUser), password = Utf8ToWide(APassword);
+    if (!InternetSetOptionW(request, AProxy ? INTERNET_OPTION_PROXY_USERNAME : INTERNET_OPTION_USERNAME,
+                            const_cast<wchar_t*>(user.c_str()), static_cast<DWORD>(user.size() + 1)) ||
+        !InternetSetOptionW(request, AProxy ? INTERNET_OPTION_PROXY_PASSWORD : INTERNET_OPTION_PASSWORD,
+                            const_cast<wchar_t*>(password.c_str()), static_cast<DWORD>(password.size() + 1)))
+      Fail();
+  }
+
   // A call that the close overtook, or that failed, raises here on the run's thread.
   TBlockingCalls::TOutcome Finish(const std::optional<TBlockingCalls::TOutcome>& AOutcome) {
     if (!AOutcome) {
@@ -341,6 +437,7 @@ class TWinInetRun : public IHttpRun {
   }
 
   TCredentialsAsker FAsker;
+  TPromptOwner FOwner;
   std::atomic<HINTERNET> FSession{nullptr};
   std::atomic<HINTERNET> FConnection{nullptr};
   std::atomic<HINTERNET> FRequest{nullptr};
@@ -362,7 +459,7 @@ class TWinInetRun : public IHttpRun {
 
 TWinInetTransport::TWinInetTransport(TCredentialsAsker AAsker) : FAsker(std::move(AAsker)) {}
 
-std::unique_ptr<IHttpRun> TWinInetTransport::NewRun() { return std::make_unique<TWinInetRun>(FAsker); }
+std::unique_ptr<IHttpRun> TWinInetTransport::NewRun() { return std::make_unique<TWinInetRun>(FAsker, FOwner); }
 
 std::string TWinInetTransport::ErrorText(std::int32_t ACode) { return WinInetErrorText(ACode); }
 
