@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
   TOnlineAdSource ads;
   std::vector<std::string> arguments;
   for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
-  auto form = TWizardForm::Create<TfmMain>(std::move(arguments), &LoadResourceBytes, download, install, ads);
+  // The first page before the window shows; the other pages once it has painted.
+  auto form =
+      TWizardForm::CreateFirstPageFirst<TfmMain>(std::move(arguments), &LoadResourceBytes, download, install, ads);
   form->Form().Show();
   const int exitCode = TQtApplication::exec();
   // The form's last analytics event and its controls need the UI and the loop.

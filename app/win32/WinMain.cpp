@@ -35,8 +35,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     TOnlineAdSource ads;
     // Destroyed before the program: its closing event and its controls need
     // the loop and the user interface.
-    auto form =
-        TWizardForm::Create<TfmMain>(SplitCommandLine(GetCommandLineW()), &LoadResourceBytes, download, install, ads);
+    // The first page before the window shows; the other pages once it has painted.
+    auto form = TWizardForm::CreateFirstPageFirst<TfmMain>(SplitCommandLine(GetCommandLineW()), &LoadResourceBytes,
+                                                           download, install, ads);
     form->Form().Show();
     program->Run();
   } catch (const std::exception& E) {
