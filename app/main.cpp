@@ -15,6 +15,7 @@
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtMessageLoop.h"
 #include "ui/qt/QtPictureDecoder.h"
+#include "ui/StartupMarks.h"
 #include "ui/qt/QtUi.h"
 #include "wizard/uCredentialsDialog.h"
 #include "wizard/uOnlineAdSource.h"
@@ -22,6 +23,7 @@
 #include "wizard/uSystemInstallServices.h"
 
 int main(int argc, char** argv) {
+  StartupMark("main");
   // The reseller's block is read while the toolkit starts.
   SetXmlReaderFactory(&NativeXmlReaderFactory());
   StartReadingInstallerCobranding();
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
 
+  StartupMark("services");
   TPackageDownload download;
   TSystemInstallServices install;
   TOnlineAdSource ads;
@@ -44,7 +47,9 @@ int main(int argc, char** argv) {
   // The first page before the window shows; the other pages once it has painted.
   auto form =
       TWizardForm::CreateFirstPageFirst<TfmMain>(std::move(arguments), &LoadResourceBytes, download, install, ads);
+  StartupMark("form made");
   form->Form().Show();
+  StartupMark("shown");
   const int exitCode = TQtApplication::exec();
   // The form's last analytics event and its controls need the UI and the loop.
   form.reset();

@@ -11,6 +11,7 @@
 #include "platform/ProcessExit.h"
 #include "profile/uConstants.h"
 #include "ui/EventHandler.h"
+#include "ui/StartupMarks.h"
 #include "wizard/uFormRules.h"
 #include "wizard/uWizardTexts.h"
 
@@ -28,6 +29,7 @@ TWizardForm::TWizardForm(std::vector<std::string> AArguments, TPromoSource AReso
       FPages(*FForm, FControls),
       FHint(std::make_unique<THintDisplay>(*FForm->BalloonHint())),
       FPromoTimer(MessageLoop().CreateTimer([this] { PromoTimerTick(); })) {
+  StartupMark("first page's controls");
   FInputPage = std::make_unique<TInputPage>(
       FControls, *FHint,
       TInputPage::THandlers{[this] { btDownloadClick(); }, [this] { ShowLicenseAgreement(); },
@@ -48,6 +50,7 @@ TWizardForm::~TWizardForm() {
   // The form's events call into this; none may arrive once it is gone.
   FForm->OnCloseQuery = nullptr;
   FForm->OnWindowMessage = nullptr;
+  FForm->OnFirstPaint = nullptr;
   if (Ui().MainForm() == FForm.get()) Ui().SetMainForm(nullptr);
 }
 
@@ -73,8 +76,10 @@ void TWizardForm::FormCreate() {
     FForm->ApplySkin(FResources("MI_SKIN"));
   } catch (const EResNotFound&) {
   }
+  StartupMark("skin");
   // Decoded once for the three logo images, whenever their pages are made.
   FLogo = LogoPicture();
+  StartupMark("logo");
   for (IPage* page : {FControls.tsMain, FControls.tsProgressTop, FControls.tsPromo, FControls.tsUpdate,
                       FControls.tsOnlineAdds, FControls.tsInput, FControls.tsProgress, FControls.tsProgressMarq,
                       FControls.tsUpdateBottom})
@@ -96,7 +101,11 @@ void TWizardForm::FormCreate() {
 }
 
 void TWizardForm::CompleteForm() {
-  for (IPage* page : CreateRemainingPages(*FForm, FControls)) SetUpPage(page);
+  const std::vector<IPage*> made = CreateRemainingPages(*FForm, FControls);
+  if (made.empty()) return;
+  StartupMark("other pages, from");
+  for (IPage* page : made) SetUpPage(page);
+  StartupMark("other pages, to");
 }
 
 void TWizardForm::SetUpPage(IPage* APage) {
