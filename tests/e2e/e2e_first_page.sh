@@ -52,8 +52,14 @@ tw_xvfb_start "$work" || exit 1
 launch=("$wizard")
 if [ -n "$prefix" ]; then
   run=$source/tests/wine/run.sh
-  # Made here when new; Tahoma as a Windows system has it.
+  # Made here when new; Tahoma as a Windows system has it, and a temporary
+  # folder of this run's own: Wine takes TEMP and TMP from the registry, where
+  # an earlier run may have left a folder that is gone.
   "$run" "$prefix" cmd.exe /c exit 0 >/dev/null 2>&1 || { tw_log "the Wine prefix $prefix cannot be made"; exit 1; }
+  temp_windows="Z:${TMPDIR//\//\\}"
+  for variable in TEMP TMP; do
+    "$run" "$prefix" reg add 'HKCU\Environment' /v "$variable" /d "$temp_windows" /f >/dev/null || exit 1
+  done
   for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
     [ -f "$font" ] && cp "$font" "$prefix/drive_c/windows/Fonts/"
   done
