@@ -80,9 +80,9 @@ void TWizardForm::FormCreate() {
   // Decoded once for the three logo images, whenever their pages are made.
   FLogo = LogoPicture();
   StartupMark("logo");
-  for (IPage* page : {FControls.tsMain, FControls.tsProgressTop, FControls.tsPromo, FControls.tsUpdate,
-                      FControls.tsOnlineAdds, FControls.tsInput, FControls.tsProgress, FControls.tsProgressMarq,
-                      FControls.tsUpdateBottom})
+  for (IPage* page :
+       {FControls.tsMain, FControls.tsProgressTop, FControls.tsPromo, FControls.tsUpdate, FControls.tsOnlineAdds,
+        FControls.tsInput, FControls.tsProgress, FControls.tsProgressMarq, FControls.tsUpdateBottom})
     if (page) SetUpPage(page);
 
   if (UpdateMode()) {

@@ -32,8 +32,7 @@ TPageControlsBounds PageControlsBoundsOf(const TWizardControls& AControls) {
   result.DownloadButton = bounds(AControls.btDownload, FormDesign::kDownloadButton);
   result.CancelButton = bounds(AControls.FCancelButton, FormDesign::CancelButtonBelow(FormDesign::kGauge));
   result.Marquee = bounds(AControls.prMainMarquee, FormDesign::kMarquee);
-  result.MarqueeCancelButton =
-      bounds(AControls.FCancelMargButton, FormDesign::CancelButtonBelow(FormDesign::kMarquee));
+  result.MarqueeCancelButton = bounds(AControls.FCancelMargButton, FormDesign::CancelButtonBelow(FormDesign::kMarquee));
   result.MarqueeCancelVisible = !AControls.FCancelMargButton || AControls.FCancelMargButton->Visible();
   result.UpdateCancelButton = bounds(AControls.btCancelUpdateBottom, FormDesign::kUpdateCancelButton);
   return result;

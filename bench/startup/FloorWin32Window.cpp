@@ -32,8 +32,8 @@ HFONT Tahoma(int AHeight, bool ABold) {
 
 HWND Child(HWND AParent, const wchar_t* AClass, const wchar_t* AText, DWORD AStyle, int ALeft, int ATop, int AWidth,
            int AHeight, HFONT AFont) {
-  HWND window = CreateWindowExW(0, AClass, AText, WS_CHILD | WS_VISIBLE | AStyle, ALeft, ATop, AWidth, AHeight,
-                                AParent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(0, AClass, AText, WS_CHILD | WS_VISIBLE | AStyle, ALeft, ATop, AWidth, AHeight, AParent,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(AFont), FALSE);
   return window;
 }
@@ -68,7 +68,8 @@ HBITMAP LoadLogo() {
     info.bmiHeader.biBitCount = 32;
     void* pixels = nullptr;
     bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (bitmap && SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(pixels)))) {
+    if (bitmap &&
+        SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * height * 4, static_cast<BYTE*>(pixels)))) {
       // Premultiplied pixels over the face colour: what a transparent picture shows.
       const COLORREF face = GetSysColor(COLOR_BTNFACE);
       auto* p = static_cast<BYTE*>(pixels);
@@ -80,9 +81,9 @@ HBITMAP LoadLogo() {
       }
     }
   }
-  for (IUnknown* object : {static_cast<IUnknown*>(converter), static_cast<IUnknown*>(frame),
-                           static_cast<IUnknown*>(decoder), static_cast<IUnknown*>(stream),
-                           static_cast<IUnknown*>(factory)})
+  for (IUnknown* object :
+       {static_cast<IUnknown*>(converter), static_cast<IUnknown*>(frame), static_cast<IUnknown*>(decoder),
+        static_cast<IUnknown*>(stream), static_cast<IUnknown*>(factory)})
     if (object) object->Release();
   return bitmap;
 }

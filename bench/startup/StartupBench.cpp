@@ -208,7 +208,8 @@ class TBench {
       double ms[3] = {};
       for (int k = 0; k < 3; ++k) {
         const int which = (i + k) % 3;
-        const TLaunchResult result = Launch(AEdition, *programs[which], which == 0 ? std::vector<std::string>{} : FSize);
+        const TLaunchResult result =
+            Launch(AEdition, *programs[which], which == 0 ? std::vector<std::string>{} : FSize);
         if (!result.Shown) return Fail(result);
         ms[which] = result.Milliseconds;
       }

@@ -63,8 +63,9 @@ TEST_F(FirstPageFirst, ShowsTheSameFirstPageAndMakesTheRestAfterTheFirstPaint) {
   EXPECT_EQ(c.pcBottom->Bounds(), eager.Controls().pcBottom->Bounds());
   EXPECT_EQ(c.iMainLogo->Picture(), form.Logo);
   EXPECT_EQ(WindowOf(form).Caption(), WindowOf(eager).Caption());
-  for (const IControl* later : {static_cast<const IControl*>(c.tsProgressTop), static_cast<const IControl*>(c.tsPromo),
-                                static_cast<const IControl*>(c.tsProgress), static_cast<const IControl*>(c.FCancelButton)})
+  for (const IControl* later :
+       {static_cast<const IControl*>(c.tsProgressTop), static_cast<const IControl*>(c.tsPromo),
+        static_cast<const IControl*>(c.tsProgress), static_cast<const IControl*>(c.FCancelButton)})
     EXPECT_EQ(later, nullptr);
 
   ASSERT_TRUE(WindowOf(form).OnFirstPaint);
