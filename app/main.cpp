@@ -12,6 +12,7 @@
 #include "content/uInstallerCobranding.h"
 #include "platform/Resources.h"
 #include "transfer/curl/TCurlTransport.h"
+#include "ui/StartupMarks.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtMessageLoop.h"
 #include "ui/qt/QtPictureDecoder.h"
@@ -22,6 +23,7 @@
 #include "wizard/uSystemInstallServices.h"
 
 int main(int argc, char** argv) {
+  StartupMark("main");
   // The reseller's block is read while the toolkit starts.
   SetXmlReaderFactory(&NativeXmlReaderFactory());
   StartReadingInstallerCobranding();
@@ -36,13 +38,18 @@ int main(int argc, char** argv) {
   InstallCurlTransport();
   SetCredentialsPrompt(std::make_shared<TCredentialsDialogPrompt>());
 
+  StartupMark("services");
   TPackageDownload download;
   TSystemInstallServices install;
   TOnlineAdSource ads;
   std::vector<std::string> arguments;
   for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
-  auto form = TWizardForm::Create<TfmMain>(std::move(arguments), &LoadResourceBytes, download, install, ads);
+  // The first page before the window shows; the other pages once it has painted.
+  auto form =
+      TWizardForm::CreateFirstPageFirst<TfmMain>(std::move(arguments), &LoadResourceBytes, download, install, ads);
+  StartupMark("form made");
   form->Form().Show();
+  StartupMark("shown");
   const int exitCode = TQtApplication::exec();
   // The form's last analytics event and its controls need the UI and the loop.
   form.reset();

@@ -63,6 +63,11 @@ class IForm : public IControl {
   std::function<bool()> OnCloseQuery;
   // Every message the window procedure handled, after it did (WinMsg numbers).
   std::function<void(std::uint32_t AMessage)> OnWindowMessage;
+  // Once, from the loop, after the window's first picture is complete on
+  // screen (the window and its controls painted). Windows: ahead of any input
+  // that waits; Qt: as the loop comes to it. A backend that does not paint
+  // (a test's) never calls it.
+  std::function<void()> OnFirstPaint;
 };
 
 class IUi {

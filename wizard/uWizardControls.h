@@ -3,6 +3,8 @@
 // form owns them; this only keeps the pointers. UI thread only.
 #pragma once
 
+#include <vector>
+
 #include "ui/Ui.h"
 
 struct TWizardControls {
@@ -49,6 +51,16 @@ struct TWizardControls {
 // (the tab order of the input page follows it). No handler is attached.
 TWizardControls CreateWizardControls(IForm& AForm);
 
+// The window's own properties, both page controls and what the window shows
+// first: in install mode the start pages tsMain and tsInput with their
+// controls, the other pointers staying null; in update mode every page.
+TWizardControls CreateStartControls(IForm& AForm, bool AUpdateMode);
+// The pages (and their controls) that CreateStartControls left out, each
+// added behind the pages made before it, so the designed page order holds.
+// Returns the pages made, in the order made; none when all exist already.
+std::vector<IPage*> CreateRemainingPages(IForm& AForm, TWizardControls& AControls);
+
 // The two progress pages' cancel buttons, placed against their bars; the
-// marquee page's one stays out of the tab order.
+// marquee page's one stays out of the tab order. Each is made once, when its
+// page exists.
 void CreateCancelButtons(IForm& AForm, TWizardControls& AControls);

@@ -11,6 +11,7 @@
 #include "platform/ProcessExit.h"
 #include "profile/uConstants.h"
 #include "ui/EventHandler.h"
+#include "ui/StartupMarks.h"
 #include "wizard/uFormRules.h"
 #include "wizard/uWizardTexts.h"
 
@@ -24,10 +25,11 @@ TWizardForm::TWizardForm(std::vector<std::string> AArguments, TPromoSource AReso
       FAgreements(ProductSettings::AgreementSiteUrl, FResources),
       FCommandLine(ParseCommandLine(FArguments)),
       FForm(Ui().CreateForm("fmMain")),
-      FControls(CreateWizardControls(*FForm)),
+      FControls(CreateStartControls(*FForm, FCommandLine.UpdateMode)),
       FPages(*FForm, FControls),
       FHint(std::make_unique<THintDisplay>(*FForm->BalloonHint())),
       FPromoTimer(MessageLoop().CreateTimer([this] { PromoTimerTick(); })) {
+  StartupMark("first page's controls");
   FInputPage = std::make_unique<TInputPage>(
       FControls, *FHint,
       TInputPage::THandlers{[this] { btDownloadClick(); }, [this] { ShowLicenseAgreement(); },
@@ -48,6 +50,7 @@ TWizardForm::~TWizardForm() {
   // The form's events call into this; none may arrive once it is gone.
   FForm->OnCloseQuery = nullptr;
   FForm->OnWindowMessage = nullptr;
+  FForm->OnFirstPaint = nullptr;
   if (Ui().MainForm() == FForm.get()) Ui().SetMainForm(nullptr);
 }
 
@@ -59,19 +62,6 @@ void TWizardForm::FormCreate() {
   // The tracker reads the product constants once, when it is first used below.
   TConstants::GetInstance()->SetConstInterface(this);
   GetAnalyticsTracker()->SetClientID(GetMachineClientToken());
-  CreateCancelButtons(*FForm, FControls);
-  FControls.FCancelButton->OnClick = [this] { CancelButtonClick(); };
-  FControls.FCancelMargButton->OnClick = [this] { CancelMarqButtonClick(); };
-  FControls.btCancelUpdateBottom->OnClick = [this] { Close(); };
-  FControls.btUpdateUpdateBottom->OnClick = [this] { btUpdateUpdateBottomClick(); };
-  FControls.imgOnlineAdds->OnClick = [this] { imgOnlineAddsClick(); };
-  FControls.wlOpenReleaseNotes->OnClick = [this] { wlOpenReleaseNotesClick(); };
-  // A link in focus follows on Enter and Space, as a browser's does.
-  FControls.wlOpenReleaseNotes->OnKeyPress = [this](char& AKey) {
-    if (AKey != '\r' && AKey != ' ') return;
-    AKey = 0;
-    wlOpenReleaseNotesClick();
-  };
   FForm->OnCloseQuery = [this] { return CloseQuery(); };
   FForm->OnWindowMessage = [this](std::uint32_t AMessage) { FHint->WindowMessage(AMessage); };
   // Queued: the fetches' threads start once the loop runs, after creation,
@@ -86,17 +76,14 @@ void TWizardForm::FormCreate() {
     FForm->ApplySkin(FResources("MI_SKIN"));
   } catch (const EResNotFound&) {
   }
-  // A product name such as "Smith & Sons" is shown as typed, not as an
-  // underlined "S".
-  for (ILabel* header : {FControls.lbHeader, FControls.lblHeaderProgress}) header->SetShowAccelChar(false);
-  FControls.lbProcess->SetCaption("");
-  FControls.lbProgressMarguee->SetCaption("");
-  const TPictureRef logo = LogoPicture();
-  for (IImage* image : {FControls.iMainLogo, FControls.iLogoProgress, FControls.Image2}) image->SetPicture(logo);
-
-  FControls.lUpdateMainLabel->SetCaption(
-      FormatCaption(FControls.lUpdateMainLabel->Caption(), {GetAppDisplayName(), FCommandLine.VersionText}));
-  FControls.wlOpenReleaseNotes->SetUrl(ReleaseNotesUrl(GetAppSiteUrl(), GetAppCode()));
+  StartupMark("skin");
+  // Decoded once for the three logo images, whenever their pages are made.
+  FLogo = LogoPicture();
+  StartupMark("logo");
+  for (IPage* page :
+       {FControls.tsMain, FControls.tsProgressTop, FControls.tsPromo, FControls.tsUpdate, FControls.tsOnlineAdds,
+        FControls.tsInput, FControls.tsProgress, FControls.tsProgressMarq, FControls.tsUpdateBottom})
+    if (page) SetUpPage(page);
 
   if (UpdateMode()) {
     ShowTopPage(FControls.tsUpdate);
@@ -111,6 +98,50 @@ void TWizardForm::FormCreate() {
   Ui().SetMainForm(FForm.get());
   GetAnalyticsTracker()->SendEvent(atOpen, kMiniInstaller);
   MessageLoop().Post([] { ReleaseAnalyticsSending(); });
+}
+
+void TWizardForm::CompleteForm() {
+  const std::vector<IPage*> made = CreateRemainingPages(*FForm, FControls);
+  if (made.empty()) return;
+  StartupMark("other pages, from");
+  for (IPage* page : made) SetUpPage(page);
+  StartupMark("other pages, to");
+}
+
+void TWizardForm::SetUpPage(IPage* APage) {
+  TWizardControls& c = FControls;
+  if (APage == c.tsMain || APage == c.tsProgressTop) {
+    // A product name such as "Smith & Sons" is shown as typed, not as an
+    // underlined "S".
+    (APage == c.tsMain ? c.lbHeader : c.lblHeaderProgress)->SetShowAccelChar(false);
+    (APage == c.tsMain ? c.iMainLogo : c.iLogoProgress)->SetPicture(FLogo);
+  } else if (APage == c.tsUpdate) {
+    c.Image2->SetPicture(FLogo);
+    c.lUpdateMainLabel->SetCaption(
+        FormatCaption(c.lUpdateMainLabel->Caption(), {GetAppDisplayName(), FCommandLine.VersionText}));
+    c.wlOpenReleaseNotes->SetUrl(ReleaseNotesUrl(GetAppSiteUrl(), GetAppCode()));
+    c.wlOpenReleaseNotes->OnClick = [this] { wlOpenReleaseNotesClick(); };
+    // A link in focus follows on Enter and Space, as a browser's does.
+    c.wlOpenReleaseNotes->OnKeyPress = [this](char& AKey) {
+      if (AKey != '\r' && AKey != ' ') return;
+      AKey = 0;
+      wlOpenReleaseNotesClick();
+    };
+  } else if (APage == c.tsOnlineAdds) {
+    c.imgOnlineAdds->OnClick = [this] { imgOnlineAddsClick(); };
+  } else if (APage == c.tsProgress || APage == c.tsProgressMarq) {
+    CreateCancelButtons(*FForm, c);
+    if (APage == c.tsProgress) {
+      c.FCancelButton->OnClick = [this] { CancelButtonClick(); };
+      c.lbProcess->SetCaption("");
+    } else {
+      c.FCancelMargButton->OnClick = [this] { CancelMarqButtonClick(); };
+      c.lbProgressMarguee->SetCaption("");
+    }
+  } else if (APage == c.tsUpdateBottom) {
+    c.btCancelUpdateBottom->OnClick = [this] { Close(); };
+    c.btUpdateUpdateBottom->OnClick = [this] { btUpdateUpdateBottomClick(); };
+  }
 }
 
 TPictureRef TWizardForm::LogoPicture() {
@@ -143,6 +174,7 @@ bool TWizardForm::CloseQuery() {
 
 void TWizardForm::DownloadProgress(std::int32_t ATotalSize, std::int32_t AReaded,
                                    std::optional<int> ARetrySecondsLeft) {
+  CompleteForm();
   switch (ProgressViewOf(ATotalSize, AReaded, ARetrySecondsLeft.has_value())) {
     case TProgressView::Gauge:
       ShowBottomPage(FControls.tsProgress);
@@ -161,6 +193,9 @@ void TWizardForm::DownloadProgress(std::int32_t ATotalSize, std::int32_t AReaded
 }
 
 void TWizardForm::btDownloadClick() {
+  // A click that came before the window's first paint was over finds the
+  // progress pages made here.
+  CompleteForm();
   if (!CheckAgreements()) return;
   ShowTopPage(FControls.tsProgressTop);
   FCancelPressed = false;
@@ -205,6 +240,7 @@ void TWizardForm::EndAfterConfirmedCancel() {
 }
 
 void TWizardForm::StartPromoRotation() {
+  CompleteForm();
   FAds.Reset();
   FPromoTimer->SetEnabled(false);
   // The first banner shows at once; the first tick slows the timer to the banner interval.

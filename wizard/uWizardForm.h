@@ -43,12 +43,30 @@ class TWizardForm : public IConstInterface {
   TWizardForm(const TWizardForm&) = delete;
   TWizardForm& operator=(const TWizardForm&) = delete;
 
+  // The form with every page made.
   template <class TForm, class... TArgs>
   static std::unique_ptr<TForm> Create(TArgs&&... args) {
     auto form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
     form->FormCreate();
+    form->CompleteForm();
     return form;
   }
+  // The form with only what its first picture shows: the pages the mode
+  // starts on. The others are made on the UI thread once the window has
+  // painted (OnFirstPaint), or at once when something needs them first (a
+  // click on Proceed, a progress report); until then Controls() holds null
+  // for their controls. What the program starts with.
+  template <class TForm, class... TArgs>
+  static std::unique_ptr<TForm> CreateFirstPageFirst(TArgs&&... args) {
+    auto form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
+    form->FormCreate();
+    form->FForm->OnFirstPaint = [self = form.get()] { self->CompleteForm(); };
+    return form;
+  }
+
+  // Makes the pages the form does not have yet and sets them up; nothing
+  // when it has them all.
+  void CompleteForm();
 
   // Product hooks.
   virtual std::string GetAppShortName() = 0;
@@ -160,6 +178,8 @@ class TWizardForm : public IConstInterface {
 
  private:
   bool CloseQuery();
+  // What form creation does for the controls of one page once they exist.
+  void SetUpPage(IPage* APage);
   void PromoTimerTick();
   // False when the ad cannot be shown.
   bool ShowNextAd();
@@ -179,6 +199,8 @@ class TWizardForm : public IConstInterface {
   std::unique_ptr<TInputPage> FInputPage;
   std::unique_ptr<ITimer> FPromoTimer;
   std::unique_ptr<TPromoInfo> FPromoInfo;
+  // The logo images' picture, shared by the pages made later.
+  TPictureRef FLogo;
   bool FCancelPressed = false;
   // A download runs, and whether it was handed the cancel buttons.
   bool FDownloading = false;

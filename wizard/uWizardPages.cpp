@@ -1,5 +1,7 @@
 #include "wizard/uWizardPages.h"
 
+#include "wizard/uFormDesign.h"
+
 TTopPage TopPageOf(const TWizardControls& AControls, const IPage* APage) {
   if (!APage) return TTopPage::None;
   if (APage == AControls.tsMain) return TTopPage::tsMain;
@@ -20,15 +22,20 @@ TBottomPage BottomPageOf(const TWizardControls& AControls, const IPage* APage) {
 }
 
 TPageControlsBounds PageControlsBoundsOf(const TWizardControls& AControls) {
-  TPageControlsBounds bounds;
-  bounds.Image2 = AControls.Image2->Bounds();
-  bounds.DownloadButton = AControls.btDownload->Bounds();
-  bounds.CancelButton = AControls.FCancelButton->Bounds();
-  bounds.Marquee = AControls.prMainMarquee->Bounds();
-  bounds.MarqueeCancelButton = AControls.FCancelMargButton->Bounds();
-  bounds.MarqueeCancelVisible = AControls.FCancelMargButton->Visible();
-  bounds.UpdateCancelButton = AControls.btCancelUpdateBottom->Bounds();
-  return bounds;
+  // A page not made yet (its controls come after the first paint) measures
+  // as its controls will stand when they are made: where the design puts them.
+  const auto bounds = [](const IControl* AControl, const TBounds& ADesigned) {
+    return AControl ? AControl->Bounds() : ADesigned;
+  };
+  TPageControlsBounds result;
+  result.Image2 = bounds(AControls.Image2, FormDesign::kImage2);
+  result.DownloadButton = bounds(AControls.btDownload, FormDesign::kDownloadButton);
+  result.CancelButton = bounds(AControls.FCancelButton, FormDesign::CancelButtonBelow(FormDesign::kGauge));
+  result.Marquee = bounds(AControls.prMainMarquee, FormDesign::kMarquee);
+  result.MarqueeCancelButton = bounds(AControls.FCancelMargButton, FormDesign::CancelButtonBelow(FormDesign::kMarquee));
+  result.MarqueeCancelVisible = !AControls.FCancelMargButton || AControls.FCancelMargButton->Visible();
+  result.UpdateCancelButton = bounds(AControls.btCancelUpdateBottom, FormDesign::kUpdateCancelButton);
+  return result;
 }
 
 TWizardPages::TWizardPages(IForm& AForm, const TWizardControls& AControls, THeight ATopHeight, THeight ABottomHeight)

@@ -12,11 +12,13 @@
 #include "diagnostics/uLog.h"
 #include "platform/Resources.h"
 #include "platform/win32/DllSearch.h"
+#include "ui/StartupMarks.h"
 #include "wizard/uOnlineAdSource.h"
 #include "wizard/uPackageDownload.h"
 #include "wizard/uSystemInstallServices.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  StartupMark("main");
   // Before any DLL is bound by name: every DLL outside the import table's
   // KnownDLLs is bound on its first call, and must come from System32.
   RestrictDllSearchToSystemFolder();
@@ -30,14 +32,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 1;
   }
   try {
+    StartupMark("services");
     TPackageDownload download;
     TSystemInstallServices install;
     TOnlineAdSource ads;
     // Destroyed before the program: its closing event and its controls need
     // the loop and the user interface.
-    auto form =
-        TWizardForm::Create<TfmMain>(SplitCommandLine(GetCommandLineW()), &LoadResourceBytes, download, install, ads);
+    // The first page before the window shows; the other pages once it has painted.
+    auto form = TWizardForm::CreateFirstPageFirst<TfmMain>(SplitCommandLine(GetCommandLineW()), &LoadResourceBytes,
+                                                           download, install, ads);
+    StartupMark("form made");
     form->Form().Show();
+    StartupMark("shown");
     program->Run();
   } catch (const std::exception& E) {
     // Start-up failed before any window could show it: reported as a crash

@@ -16,6 +16,7 @@
 #include "ui/EventHandler.h"
 #include "ui/win32/WicPictureDecoder.h"
 #include "ui/win32/WinControl.h"
+#include "ui/win32/WinControlName.h"
 #include "ui/win32/WinMessageLoop.h"
 #include "ui/win32/WinMessagePump.h"
 #include "ui/win32/WinUi.h"
@@ -39,6 +40,9 @@ TWinProgram::TWinProgram() {
   // single-threaded apartment on the thread that owns the windows.
   FComResult = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   if (FAILED(FComResult)) RaiseLastOSError(static_cast<int>(FComResult));
+  // The apartment lasts as long as the program: every control names itself
+  // through one accessibility service.
+  FAccessibleNames = std::make_unique<TAccessibleNameKeeper>();
   FUi = std::make_unique<TWinUi>();
   SetUi(FUi.get());
   FMessageLoop = std::make_unique<TWinMessageLoop>();
@@ -71,6 +75,7 @@ TWinProgram::~TWinProgram() {
   FPictureDecoder.reset();
   FMessageLoop.reset();
   FUi.reset();
+  FAccessibleNames.reset();
   CoUninitialize();
 }
 

@@ -16,6 +16,7 @@ class TWinUi;
 class TWinMessageLoop;
 class TWicPictureDecoder;
 class TWinInetTransport;
+class TAccessibleNameKeeper;
 
 // The arguments of a command line as the system splits it
 // (CommandLineToArgvW), in UTF-8; element 0 is the program.
@@ -37,6 +38,7 @@ class TWinProgram {
 
  private:
   HRESULT FComResult;
+  std::unique_ptr<TAccessibleNameKeeper> FAccessibleNames;
   std::unique_ptr<TWinUi> FUi;
   std::unique_ptr<TWinMessageLoop> FMessageLoop;
   std::unique_ptr<TWicPictureDecoder> FPictureDecoder;

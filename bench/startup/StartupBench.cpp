@@ -1,14 +1,17 @@
-// Start-up to the first shown window of each edition against a bare window of
-// the same toolkit and size, in pairs in one run, once with no ad server and
-// once with an ad server that never answers. Prints the medians, the median
-// of the per-pair ratios and each executable's size. Not a test: nothing is
-// asserted. Needs an X display (DISPLAY), e.g. Xvfb without a window manager.
+// Start-up to the first shown window of each edition against its floor (a
+// program that shows what the wizard's first page shows, made raw on the same
+// toolkit) and a bare window of the same toolkit and size, interleaved in one
+// run, once with no ad server and once with an ad server that never answers.
+// Prints the medians, the medians of the per-round ratios wizard/floor and
+// wizard/bare, and each executable's size. Not a test: nothing is asserted.
+// Needs an X display (DISPLAY), e.g. Xvfb without a window manager.
 //
 //   startup_bench [--pairs N] [--ads URL] [--timeout-ms MS]
-//                 --edition NAME SUBJECT REFERENCE [--launcher PROGRAM] ...
+//                 --edition NAME SUBJECT FLOOR REFERENCE [--launcher PROGRAM] ...
 //
-// An edition's reference is started with the subject's window size as its two
-// last arguments. A launcher (wine64, say) is put in front of both programs.
+// An edition's floor and reference are started with the subject's window size
+// as their two last arguments. A launcher (wine64, say) is put in front of all
+// three programs. A "pair" is one round of the three.
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -36,6 +39,7 @@ namespace {
 struct TEdition {
   std::string Name;
   std::string Subject;
+  std::string Floor;
   std::string Reference;
   std::string Launcher;
 };
@@ -50,7 +54,7 @@ struct TOptions {
 [[noreturn]] void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--pairs N] [--ads URL] [--timeout-ms MS]\n"
-               "          --edition NAME SUBJECT REFERENCE [--launcher PROGRAM] ...\n",
+               "          --edition NAME SUBJECT FLOOR REFERENCE [--launcher PROGRAM] ...\n",
                program);
   std::exit(2);
 }
@@ -66,9 +70,9 @@ TOptions ParseOptions(int argc, char** argv) {
       options.TimeoutMs = std::max(1000, std::atoi(argv[++i]));
     } else if (key == "--ads" && left >= 1) {
       options.AdsUrl = argv[++i];
-    } else if (key == "--edition" && left >= 3) {
-      options.Editions.push_back({argv[i + 1], argv[i + 2], argv[i + 3], {}});
-      i += 3;
+    } else if (key == "--edition" && left >= 4) {
+      options.Editions.push_back({argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4], {}});
+      i += 4;
     } else if (key == "--launcher" && left >= 1 && !options.Editions.empty()) {
       options.Editions.back().Launcher = argv[++i];
     } else {
@@ -151,16 +155,20 @@ class TBench {
   // False when a program could not be started or showed no window.
   bool RunEdition(const TEdition& AEdition, const std::optional<THostPort>& AAds) {
     std::printf("\n== %s edition\n", AEdition.Name.c_str());
-    std::printf("sizes: %s %s, %s %s\n", AEdition.Subject.c_str(), SizeText(AEdition.Subject).c_str(),
-                AEdition.Reference.c_str(), SizeText(AEdition.Reference).c_str());
+    std::printf("sizes: %s %s, %s %s, %s %s\n", AEdition.Subject.c_str(), SizeText(AEdition.Subject).c_str(),
+                AEdition.Floor.c_str(), SizeText(AEdition.Floor).c_str(), AEdition.Reference.c_str(),
+                SizeText(AEdition.Reference).c_str());
     // One start of each, not counted: fills the page cache and tells the
     // window size the reference must match.
     const TLaunchResult first = Launch(AEdition, AEdition.Subject, {});
     if (!first.Shown) return Fail(first);
     FSize = {std::to_string(first.Width), std::to_string(first.Height)};
+    const TLaunchResult floor = Launch(AEdition, AEdition.Floor, FSize);
+    if (!floor.Shown) return Fail(floor);
     const TLaunchResult reference = Launch(AEdition, AEdition.Reference, FSize);
     if (!reference.Shown) return Fail(reference);
-    std::printf("window: %dx%d (reference %dx%d)\n", first.Width, first.Height, reference.Width, reference.Height);
+    std::printf("window: %dx%d (floor %dx%d, bare %dx%d)\n", first.Width, first.Height, floor.Width, floor.Height,
+                reference.Width, reference.Height);
 
     bool ok = RunCase(AEdition, "no ad server", nullptr);
     if (!AAds) {
@@ -191,30 +199,32 @@ class TBench {
   }
 
   bool RunCase(const TEdition& AEdition, const char* ACase, const TSilentServer* ASilent) {
-    std::vector<double> subject, reference, ratios;
-    std::string pairs;
+    const std::string* programs[3] = {&AEdition.Subject, &AEdition.Floor, &AEdition.Reference};
+    std::vector<double> times[3], overFloor, overBare;
+    std::string rounds;
     for (int i = 0; i < FOptions.Pairs; ++i) {
-      // Alternating who goes first evens out a machine that warms up or cools down.
-      TLaunchResult s, r;
-      if (i % 2 == 0) {
-        s = Launch(AEdition, AEdition.Subject, {});
-        r = Launch(AEdition, AEdition.Reference, FSize);
-      } else {
-        r = Launch(AEdition, AEdition.Reference, FSize);
-        s = Launch(AEdition, AEdition.Subject, {});
+      // The order turns each round, so that each program goes first, second
+      // and third alike on a machine that warms up or cools down.
+      double ms[3] = {};
+      for (int k = 0; k < 3; ++k) {
+        const int which = (i + k) % 3;
+        const TLaunchResult result =
+            Launch(AEdition, *programs[which], which == 0 ? std::vector<std::string>{} : FSize);
+        if (!result.Shown) return Fail(result);
+        ms[which] = result.Milliseconds;
       }
-      if (!s.Shown) return Fail(s);
-      if (!r.Shown) return Fail(r);
-      subject.push_back(s.Milliseconds);
-      reference.push_back(r.Milliseconds);
-      ratios.push_back(s.Milliseconds / r.Milliseconds);
-      char pair[48];
-      std::snprintf(pair, sizeof pair, " %.0f/%.0f", s.Milliseconds, r.Milliseconds);
-      pairs += pair;
+      for (int k = 0; k < 3; ++k) times[k].push_back(ms[k]);
+      overFloor.push_back(ms[0] / ms[1]);
+      overBare.push_back(ms[0] / ms[2]);
+      char round[64];
+      std::snprintf(round, sizeof round, " %.0f/%.0f/%.0f", ms[0], ms[1], ms[2]);
+      rounds += round;
     }
-    std::printf("%s: %s median %.1f ms, bare median %.1f ms, median ratio %.2f (goal <= 1.3)\n", ACase,
-                AEdition.Name.c_str(), Median(subject), Median(reference), Median(ratios));
-    std::printf("  pairs (ms, subject/bare):%s\n", pairs.c_str());
+    std::printf("%s: %s wizard median %.1f ms, floor median %.1f ms, bare median %.1f ms\n", ACase,
+                AEdition.Name.c_str(), Median(times[0]), Median(times[1]), Median(times[2]));
+    std::printf("  median ratio wizard/floor %.2f (goal <= 1.15), wizard/bare %.2f\n", Median(overFloor),
+                Median(overBare));
+    std::printf("  rounds (ms, wizard/floor/bare):%s\n", rounds.c_str());
     if (ASilent) std::printf("  connections the silent ad server accepted: %d\n", ASilent->Accepted());
     return true;
   }
@@ -241,7 +251,7 @@ int main(int argc, char** argv) {
                  std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 1;
   }
-  std::printf("start-up to the first shown window, %d pairs per case; ad server %s\n", options.Pairs,
+  std::printf("start-up to the first shown window, %d rounds per case; ad server %s\n", options.Pairs,
               options.AdsUrl.c_str());
   TBench bench(options, watch);
   bool ok = true;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Start-up to the first shown window: builds the wizard (release, sandbox
-# profile) and a bare Qt window, starts a private Xvfb and times both in pairs
+# profile), its floor program (the first page made raw in Qt) and a bare Qt
+# window, starts a private Xvfb and times the three interleaved
 # (StartupBench.cpp): once with no ad server and once with one that never
 # answers. Extra arguments go to the program, e.g. --pairs 21.
 #
 # The Windows edition joins when its build exists (WIN_BUILD_DIR, default
-# build/windows): its wizard against a bare Win32 window of the same size,
-# both under Wine, in the same run, in a Wine prefix of that build made
+# build/windows): its wizard against the Win32 floor and a bare Win32 window
+# of the same size, all under Wine, in the same run, in a Wine prefix of that build made
 # before the first pair (a new prefix shows a window of its own first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,7 +19,7 @@ build=${BUILD_DIR:-$root/build/bench}
 mkdir -p "$(dirname "$build")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
   >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j2 --target QuaylineManagerSetup bare_qt_window startup_bench
+cmake --build "$build" -j2 --target QuaylineManagerSetup floor_qt_window bare_qt_window startup_bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tw-startup.XXXXXX")
 wine_prefix=
@@ -31,16 +32,18 @@ tw_xvfb_start "$work"
 mkdir -m 700 "$work/runtime" "$work/temp"
 export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/temp
 
-editions=(--edition Linux "$build/app/QuaylineManagerSetup" "$build/bench/startup/bare_qt_window")
+editions=(--edition Linux "$build/app/QuaylineManagerSetup" "$build/bench/startup/floor_qt_window"
+  "$build/bench/startup/bare_qt_window")
 win=${WIN_BUILD_DIR:-$root/build/windows}
 # The Windows pair is built here too when the cross compiler is installed.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" >"$win.configure.log" 2>&1 ||
     { cat "$win.configure.log"; exit 1; }
-  cmake --build "$win" -j2 --target QuaylineManagerSetup bare_win32_window
+  cmake --build "$win" -j2 --target QuaylineManagerSetup floor_win32_window bare_win32_window
 fi
-if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/bare_win32_window.exe" ]; then
+if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/floor_win32_window.exe" ] &&
+  [ -f "$win/bench/startup/bare_win32_window.exe" ]; then
   # Debian keeps wine64 and wineserver out of PATH.
   wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
   wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
@@ -54,7 +57,8 @@ if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/bare_w
   WINEPREFIX=$wine_prefix "$wineserver" -w 2>/dev/null || true
   # Both programs' diagnostics off alike: Wine's console notes cost time too.
   export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  editions+=(--edition Windows "$win/app/QuaylineManagerSetup.exe" "$win/bench/startup/bare_win32_window.exe"
+  editions+=(--edition Windows "$win/app/QuaylineManagerSetup.exe" "$win/bench/startup/floor_win32_window.exe"
+    "$win/bench/startup/bare_win32_window.exe"
     --launcher "$wine")
 fi
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <utility>
 
 #include "ui/qt/QtForm.h"
 
@@ -27,6 +28,9 @@ bool TFormWindow::event(QEvent* AEvent) {
       break;
     case QEvent::WindowStateChange:
       FForm.WindowMessage(WinMsg::SysCommand);
+      break;
+    case QEvent::Paint:
+      if (!std::exchange(FPainted, true)) FForm.WindowPainted();
       break;
     case QEvent::Hide:
       // Minimising hides the window too, but not on purpose.

@@ -18,4 +18,5 @@ class TFormWindow : public TControlWidget<QWidget> {
 
  private:
   TQtForm& FForm;
+  bool FPainted = false;
 };

@@ -176,6 +176,19 @@ void TQtForm::WindowHidden() {
   FModalLoop->exit();
 }
 
+void TQtForm::WindowPainted() {
+  if (!OnFirstPaint) return;
+  // The children paint in the same pass right after the window, and the pass
+  // ends with the flush: a queued call comes after both. The window as
+  // context drops the call if the form goes first.
+  QMetaObject::invokeMethod(
+      FWindow.get(),
+      [this] {
+        if (OnFirstPaint) RunEventHandler([this] { OnFirstPaint(); });
+      },
+      Qt::QueuedConnection);
+}
+
 TQtPlace TQtForm::PlaceOn(IControl* AParent) {
   QWidget* parentWidget = QtWidgetOf(AParent);
   if (!parentWidget) {

@@ -67,6 +67,9 @@ class TQtForm : public TQtControl<IForm> {
   bool CloseQuery();
   void WindowMessage(std::uint32_t AMessage);
   void WindowHidden();
+  // The window's first paint event: OnFirstPaint follows once the paint
+  // (its controls' too) is flushed to the screen.
+  void WindowPainted();
 
  private:
   TQtPlace PlaceOn(IControl* AParent);

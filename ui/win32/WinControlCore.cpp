@@ -52,6 +52,8 @@ void TWinControlCore::Attach(IWinControl& AControl, HWND AWindow, const std::str
   SetPropW(AWindow, kControlProperty, &AControl);
   SetControlName(AWindow, AName);
   InstallControlEvents(AControl);
+  // A new window (a made-again one too) starts with the system's font.
+  FFontHandle = nullptr;
   ApplyFont();
 }
 
@@ -135,10 +137,12 @@ void TWinControlCore::SetFont(const TFontSpec& AFont) {
 
 void TWinControlCore::ApplyFont() {
   if (!FWindow) return;
-  TGdi<HFONT> font = CreateDesignFont(Font(), Dpi());
-  SendMessageW(FWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  // The window had the old font until now; only then may it go.
-  FFontHandle = std::move(font);
+  HFONT font = SharedDesignFont(Font(), Dpi());
+  // A font set on one control is offered again to every control that
+  // inherits; those whose font stays the same have nothing to redraw.
+  if (font && font == FFontHandle) return;
+  SendMessageW(FWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  FFontHandle = font;
   if (FControl) FControl->Restyle();
 }
 

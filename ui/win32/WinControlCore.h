@@ -75,7 +75,7 @@ class TWinControlCore {
   void SetFont(const TFontSpec& AFont);
   // Gives the window the font it draws with now, at its present DPI.
   void ApplyFont();
-  HFONT FontHandle() const { return FFontHandle.get(); }
+  HFONT FontHandle() const { return FFontHandle; }
   const std::string& SkinSection() const { return FSection; }
   void SetSkinSection(const std::string& ASection);
   TCursorKind Cursor() const { return FCursor; }
@@ -94,7 +94,8 @@ class TWinControlCore {
   HWND FWindow = nullptr;
   std::string FName;
   std::optional<TFontSpec> FFont;
-  TGdi<HFONT> FFontHandle;
+  // Shared (SharedDesignFont), not owned; null until the window has a font.
+  HFONT FFontHandle = nullptr;
   std::string FSection;
   TCursorKind FCursor = TCursorKind::crDefault;
   bool FTakesFocus = false;

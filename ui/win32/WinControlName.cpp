@@ -8,12 +8,25 @@ namespace {
 
 constexpr wchar_t kNameProperty[] = L"TillwrightControlName";
 
-// Dynamic annotation needs COM on the UI thread; without it the name stays a property only.
+// Kept while a TAccessibleNameKeeper lives; null otherwise.
+IAccPropServices* gKeptServices = nullptr;
+bool gKeeping = false;
+
+// Dynamic annotation needs COM on the UI thread; without it the name stays a
+// property only. Each call returns a reference of its own.
 IAccPropServices* AccessibleProperties() {
+  if (gKeptServices) {
+    gKeptServices->AddRef();
+    return gKeptServices;
+  }
   IAccPropServices* services = nullptr;
   if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
                               reinterpret_cast<void**>(&services))))
     return nullptr;
+  if (gKeeping) {
+    services->AddRef();
+    gKeptServices = services;
+  }
   return services;
 }
 
@@ -74,4 +87,12 @@ HWND FindControlWindow(HWND ARoot, const std::string& AName) {
   // EnumChildWindows visits every descendant, not only the children.
   EnumChildWindows(ARoot, &MatchName, reinterpret_cast<LPARAM>(&search));
   return search.Found;
+}
+
+TAccessibleNameKeeper::TAccessibleNameKeeper() { gKeeping = true; }
+
+TAccessibleNameKeeper::~TAccessibleNameKeeper() {
+  gKeeping = false;
+  if (gKeptServices) gKeptServices->Release();
+  gKeptServices = nullptr;
 }

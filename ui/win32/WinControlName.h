@@ -17,3 +17,16 @@ void ClearControlName(HWND AWindow);
 std::string ControlNameOf(HWND AWindow);
 // ARoot itself or the first of its descendants named AName; null when none is.
 HWND FindControlWindow(HWND ARoot, const std::string& AName);
+
+// While one lives, the system's accessibility service is made once and kept
+// for every control that names itself, rather than made again for each: a
+// COM object from the registry costs round trips under Wine. Made by whoever
+// holds the UI thread's COM apartment, after joining it, and destroyed before
+// leaving it. One at a time; UI thread only.
+class TAccessibleNameKeeper {
+ public:
+  TAccessibleNameKeeper();
+  ~TAccessibleNameKeeper();
+  TAccessibleNameKeeper(const TAccessibleNameKeeper&) = delete;
+  TAccessibleNameKeeper& operator=(const TAccessibleNameKeeper&) = delete;
+};

@@ -1,5 +1,7 @@
 #include "ui/win32/WinFont.h"
 
+#include <vector>
+
 #include "platform/win32/WinText.h"
 #include "ui/win32/WinDpi.h"
 
@@ -10,4 +12,21 @@ TGdi<HFONT> CreateDesignFont(const TFontSpec& AFont, int ADpi) {
   return TGdi<HFONT>(CreateFontW(height, 0, 0, 0, AFont.Bold ? FW_BOLD : FW_NORMAL, FALSE,
                                  AFont.Underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str()));
+}
+
+HFONT SharedDesignFont(const TFontSpec& AFont, int ADpi) {
+  struct TEntry {
+    TFontSpec Font;
+    int Dpi;
+    TGdi<HFONT> Handle;
+  };
+  // A few entries at most (the form font, a header or two, a link), so a list will do.
+  static std::vector<TEntry> fonts;
+  for (const TEntry& entry : fonts)
+    if (entry.Dpi == ADpi && entry.Font == AFont) return entry.Handle.get();
+  TGdi<HFONT> handle = CreateDesignFont(AFont, ADpi);
+  HFONT result = handle.get();
+  // A font the system refused is asked for again next time rather than kept as none.
+  if (result) fonts.push_back(TEntry{AFont, ADpi, std::move(handle)});
+  return result;
 }

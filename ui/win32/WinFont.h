@@ -7,3 +7,9 @@
 #include "ui/win32/WinGdi.h"
 
 TGdi<HFONT> CreateDesignFont(const TFontSpec& AFont, int ADpi);
+
+// The same font, made once per font and DPI and kept for the rest of the run:
+// every control of a form asks for one of a handful of fonts, and asks again
+// whenever a font it inherits may have changed. UI thread only; the handle
+// stays valid until the program ends and is never deleted by its users.
+HFONT SharedDesignFont(const TFontSpec& AFont, int ADpi);

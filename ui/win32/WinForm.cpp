@@ -227,8 +227,19 @@ void TWinForm::SetModalResult(TModalResult AResult) {
   if (IsWindowVisible(FCore.Handle())) FModalResult = TModalResult::mrNone;
 }
 
+namespace {
+
+// Posted to the form once its first paint is done.
+constexpr UINT kFirstPaintDone = WM_APP + 0x51;
+
+}  // namespace
+
 bool TWinForm::ContainerMessage(UINT AMessage, WPARAM, LPARAM ALParam, LRESULT& AResult) {
   switch (AMessage) {
+    case kFirstPaintDone:
+      if (OnFirstPaint) RunEventHandler([this] { OnFirstPaint(); });
+      AResult = 0;
+      return true;
     case WM_CLOSE:
       // Hidden, not destroyed: the form's owner destroys it.
       if (CloseQuery()) Hide();
@@ -245,6 +256,16 @@ bool TWinForm::ContainerMessage(UINT AMessage, WPARAM, LPARAM ALParam, LRESULT& 
 
 void TWinForm::ContainerMessageHandled(UINT AMessage) {
   switch (AMessage) {
+    case WM_PAINT:
+      if (OnFirstPaint && !std::exchange(FPainted, true)) {
+        // The controls paint in messages of their own, which the system
+        // hands out after any posted one: they paint now, so the picture is
+        // whole before what follows the first paint runs. Posted messages
+        // come before input, so that runs ahead of any click.
+        RedrawWindow(FCore.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PostMessageW(FCore.Handle(), kFirstPaintDone, 0, 0);
+      }
+      break;
     case WM_MOVING:
     case WM_KILLFOCUS:
     case WM_ACTIVATEAPP:

@@ -99,6 +99,7 @@ class TWinForm : public TWinControl<IForm> {
   TWinBalloonHint FHint;
   TFormPosition FPosition = TFormPosition::poDesigned;
   bool FShownOnce = false;
+  bool FPainted = false;
   int FNextId = 1000;
   TModalResult FModalResult = TModalResult::mrNone;
   bool FInModalRun = false;
