@@ -86,3 +86,15 @@ tw_delay_import(version version VERSION.dll)
 tw_delay_import(msimg32 msimg32 MSIMG32.dll)
 tw_delay_import(uxtheme uxtheme UxTheme.dll)
 tw_delay_import(comctl32 comctl32 COMCTL32.dll)
+
+# What a shop downloads must stay small (2 MiB a program at most, checked by
+# scripts/check_release_size.sh): the release builds are optimised for size,
+# and every function and datum gets a section of its own so that the linker
+# drops those nothing reaches. The static archives (libgcrypt, the C++
+# runtime) are linked as they come, so within them only whole objects drop.
+# Link-time optimisation is left out: GCC 12 of MinGW-w64 stops with an
+# internal error in the link of this program. The suites' debug builds keep
+# their plain settings.
+set(_tw_small $<CONFIG:Release,MinSizeRel>)
+add_compile_options($<${_tw_small}:-Os> $<${_tw_small}:-ffunction-sections> $<${_tw_small}:-fdata-sections>)
+add_link_options($<${_tw_small}:-Wl,--gc-sections>)
