@@ -103,8 +103,9 @@ tw_delay_import(comctl32 comctl32 COMCTL32.dll)
 # What a shop downloads must stay small (2 MiB a program at most, checked by
 # scripts/check_release_size.sh): the release builds are optimised for size,
 # and every function and datum gets a section of its own so that the linker
-# drops those nothing reaches. The static archives (libgcrypt, the C++
-# runtime) are linked as they come, so within them only whole objects drop.
+# drops those nothing reaches. The C++ runtime's archives are linked as they
+# come, so within them only whole objects drop; libgcrypt's is built by
+# scripts/setup.sh with a section per function as well.
 # Link-time optimisation is left out: GCC 12 of MinGW-w64 stops with an
 # internal error in the link of this program. The suites' debug builds keep
 # their plain settings.
