@@ -1,7 +1,7 @@
 # The Windows edition's build settings, taken when CMake cross-compiles for
 # Windows (cmake/toolchains/mingw-w64-*.cmake). There is no Qt or libcurl here:
 # the edition's backends are the system's own services; the hashes come from
-# libgcrypt's static archives, the same code as on Linux.
+# a static libgcrypt, the same code as on Linux.
 if(NOT TW_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TW_SANITIZE applies to the Linux edition only; the MinGW-w64 build has no sanitizers.")
 endif()
@@ -15,6 +15,19 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 # (libgcrypt.a), never a DLL's import library (libgcrypt.dll.a): no DLL may
 # have to travel with the executable.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# libgcrypt: the archive scripts/setup.sh builds with only the algorithms the
+# program calls, under the key it files it by (the Debian version of the
+# Windows libgcrypt and the options' digest). Debian's own archive would link
+# every algorithm it has.
+execute_process(COMMAND dpkg-query -W "-f=\${source:Version}" libgcrypt-mingw-w64-dev
+  OUTPUT_VARIABLE _tw_gcrypt_version RESULT_VARIABLE failed)
+file(SHA256 ${CMAKE_SOURCE_DIR}/cmake/gcrypt-windows.conf _tw_gcrypt_digest)
+string(SUBSTRING "${_tw_gcrypt_digest}" 0 12 _tw_gcrypt_digest)
+set(TW_GCRYPT_PREFIX /var/cache/tillwright/libgcrypt-${_tw_gcrypt_version}-${_tw_gcrypt_digest}/${TW_MINGW_TRIPLET})
+if(failed OR NOT EXISTS ${TW_GCRYPT_PREFIX}/DONE)
+  message(FATAL_ERROR "No reduced libgcrypt at ${TW_GCRYPT_PREFIX}: run scripts/setup.sh")
+endif()
 
 # CTest runs the cross-built tests under wine64, all in one prefix of this
 # build tree, made by the first test that starts.
@@ -86,3 +99,16 @@ tw_delay_import(version version VERSION.dll)
 tw_delay_import(msimg32 msimg32 MSIMG32.dll)
 tw_delay_import(uxtheme uxtheme UxTheme.dll)
 tw_delay_import(comctl32 comctl32 COMCTL32.dll)
+
+# What a shop downloads must stay small (2 MiB a program at most, checked by
+# scripts/check_release_size.sh): the release builds are optimised for size,
+# and every function and datum gets a section of its own so that the linker
+# drops those nothing reaches. The C++ runtime's archives are linked as they
+# come, so within them only whole objects drop; libgcrypt's is built by
+# scripts/setup.sh with a section per function as well.
+# Link-time optimisation is left out: GCC 12 of MinGW-w64 stops with an
+# internal error in the link of this program. The suites' debug builds keep
+# their plain settings.
+set(_tw_small $<CONFIG:Release,MinSizeRel>)
+add_compile_options($<${_tw_small}:-Os> $<${_tw_small}:-ffunction-sections> $<${_tw_small}:-fdata-sections>)
+add_link_options($<${_tw_small}:-Wl,--gc-sections>)

@@ -67,3 +67,19 @@ if ! "$build/bench/startup/startup_bench" "${editions[@]}" "$@" 2>"$work/program
   tail -n 20 "$work/programs.log"
   exit 1
 fi
+
+# ---- The size of the Windows release programs ----
+# What a shop downloads, per architecture: the 64-bit wizard timed above and
+# a 32-bit release build of it (WIN32_BUILD_DIR, default build/windows32).
+win32=${WIN32_BUILD_DIR:-$root/build/windows32}
+if command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  cmake -S "$root" -B "$win32" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
+    -DTW_BUILD_BENCH=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-i686.cmake" \
+    >"$win32.configure.log" 2>&1 || { cat "$win32.configure.log"; exit 1; }
+  cmake --build "$win32" -j2 --target QuaylineManagerSetup >"$win32.build.log" || { tail -20 "$win32.build.log"; exit 1; }
+fi
+programs=()
+[ -f "$win/app/QuaylineManagerSetup.exe" ] && programs+=("x64=$win/app/QuaylineManagerSetup.exe")
+[ -f "$win32/app/QuaylineManagerSetup.exe" ] && programs+=("x86=$win32/app/QuaylineManagerSetup.exe")
+# Printed here, not judged: the benchmark measures, it does not gate.
+[ ${#programs[@]} -eq 0 ] || bash "$root/scripts/check_release_size.sh" "${programs[@]}" || true
