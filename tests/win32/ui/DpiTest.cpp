@@ -54,9 +54,9 @@ TEST_F(DpiTest, ControlsFontsAndPicturesScaleAndEverythingStaysOnScreen) {
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoW(MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT area = monitor.rcWork, window = RectOf(Window());
-  // Wine's headless screen is 1024 x 768: at 200 % the form is wider than it,
-  // which Windows avoids by offering no such scale on so small a screen.
-  // Then the window keeps its caption on the screen and the system shortens it.
+  // Windows offers a scale only on a screen the 96-dpi form enlarged fits:
+  // run_at_dpi.sh gives the higher DPIs a screen of that size, so a window or
+  // control off the screen is the form's fault, not the screen's.
   RECT wanted{0, 0, ToDevice(534, dpi), ToDevice(352, dpi)};
   AdjustWindowRectForDpi(wanted, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE)),
                          static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_EXSTYLE)), dpi);
@@ -64,23 +64,18 @@ TEST_F(DpiTest, ControlsFontsAndPicturesScaleAndEverythingStaysOnScreen) {
                     wanted.bottom - wanted.top <= area.bottom - area.top;
   std::printf("%d dpi, work area %ld x %ld, window %ld x %ld%s\n", dpi, area.right - area.left,
               area.bottom - area.top, wanted.right - wanted.left, wanted.bottom - wanted.top,
-              fits ? "" : ": larger than the screen");
-  if (fits) {
-    EXPECT_TRUE(Inside(window, area));
-  } else {
-    EXPECT_GE(window.left, area.left);
-    EXPECT_GE(window.top, area.top);
-  }
+              fits ? "" : ": larger than the screen, which the checks below will show");
+  EXPECT_TRUE(Inside(window, area));
   RECT client;
   GetClientRect(Window(), &client);
-  if (wanted.right - wanted.left <= area.right - area.left) EXPECT_EQ(client.right, ToDevice(534, dpi));
-  if (wanted.bottom - wanted.top <= area.bottom - area.top) EXPECT_EQ(client.bottom, ToDevice(352, dpi));
+  EXPECT_EQ(client.right, ToDevice(534, dpi));
+  EXPECT_EQ(client.bottom, ToDevice(352, dpi));
   // Every control in the client area, the window in its monitor's work area.
   POINT origin{0, 0};
   ClientToScreen(Window(), &origin);
   const RECT clientOnScreen{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
   for (IControl* control : std::initializer_list<IControl*>{logo, header, button}) {
-    if (fits) EXPECT_TRUE(Inside(RectOf(H(control)), clientOnScreen)) << ControlNameOf(H(control));
+    EXPECT_TRUE(Inside(RectOf(H(control)), clientOnScreen)) << ControlNameOf(H(control));
     const RECT shown = RectOf(H(control));
     EXPECT_EQ(shown.right - shown.left, ToDevice(control->Bounds().Width, dpi)) << ControlNameOf(H(control));
   }
