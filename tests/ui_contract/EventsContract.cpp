@@ -1,6 +1,8 @@
 // Mouse and keys reach the control they hit on every backend, in the order
 // the rules count on: the typed character before the control acts, the click
 // before the message after it.
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +104,62 @@ TEST_P(EventsContract, AWebLinkTakesTheFocusItsKeysAndItsClick) {
   Click(link, 10, 10);
   EXPECT_EQ(Events, (Strings{"key 13", "wl after 257 13", "key 32", "wl after 257 32", "wl down", "wl click",
                              "wl after 514 0"}));
+}
+
+// A user who reaches the link with Tab must see that it has the focus: its
+// picture changes around the text, and only there, not across the control.
+TEST_P(EventsContract, AWebLinkReachedWithTabMarksItsTextAsFocused) {
+  ICheckBox* before = Form->CreateCheckBox(Page, "chkAgreeWithLicense");
+  before->SetBounds({50, 20, 20, 20});
+  IWebLink* link = Form->CreateWebLink(Page, "wlOpenReleaseNotes");
+  // The update page's link: wider and taller than its text.
+  link->SetAutoSize(false);
+  link->SetBounds({119, 74, 389, 23});
+  link->SetCaption("Click here to see what's new");
+  link->SetFont({"Tahoma", -13, false, true});
+  ShowActive();
+  before->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return before->Focused(); }));
+  HandleWaitingMessages();
+  const TUiBackend::TPixels unfocused = Backend().PixelsOf(link);
+  Type(VirtualKey::Tab);
+  ASSERT_TRUE(WaitUntil([&] { return link->Focused(); }));
+  HandleWaitingMessages();
+  const TUiBackend::TPixels focused = Backend().PixelsOf(link);
+  ASSERT_EQ(focused.Width, unfocused.Width);
+  ASSERT_EQ(focused.Height, unfocused.Height);
+
+  struct TBox {
+    int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
+    void Add(int AX, int AY) {
+      Left = std::min(Left, AX), Top = std::min(Top, AY), Right = std::max(Right, AX), Bottom = std::max(Bottom, AY);
+    }
+    bool Empty() const { return Right < 0; }
+  } text, changed;
+  // The text's ink, underline included, against the colour far from it.
+  const std::uint32_t background = unfocused.At(unfocused.Width - 1, unfocused.Height - 1);
+  for (int y = 0; y < focused.Height; ++y)
+    for (int x = 0; x < focused.Width; ++x) {
+      if (unfocused.At(x, y) != background) text.Add(x, y);
+      if (focused.At(x, y) != unfocused.At(x, y)) changed.Add(x, y);
+    }
+  ASSERT_FALSE(text.Empty()) << "the link draws no text";
+  ASSERT_FALSE(changed.Empty()) << "the link in focus looks as it does without it";
+  // Around the text: the mark encloses the ink and keeps within a few pixels of it.
+  const int reach = 5;
+  EXPECT_LE(changed.Left, text.Left);
+  EXPECT_LE(changed.Top, text.Top);
+  EXPECT_GE(changed.Right, text.Right);
+  EXPECT_GE(changed.Bottom, text.Bottom);
+  EXPECT_GE(changed.Left, text.Left - reach);
+  EXPECT_GE(changed.Top, text.Top - reach);
+  EXPECT_LE(changed.Right, text.Right + reach);
+  EXPECT_LE(changed.Bottom, text.Bottom + reach);
+
+  before->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return before->Focused(); }));
+  HandleWaitingMessages();
+  EXPECT_EQ(Backend().PixelsOf(link).Rgb, unfocused.Rgb) << "the mark stays after the focus left";
 }
 
 TEST_P(EventsContract, ATypedCharacterCanBeSwallowedOrChangedBeforeTheCheckBoxActs) {

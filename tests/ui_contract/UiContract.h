@@ -117,6 +117,13 @@ class TUiBackend {
   virtual TPictureRef SolidPicture(int AWidth, int AHeight) const = 0;
   // The image control draws a picture.
   virtual bool ShowsAPicture(const IImage* AImage) const = 0;
+  // The control's client area as it draws it now: 0xRRGGBB a pixel, row by row.
+  struct TPixels {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Rgb;
+    std::uint32_t At(int AX, int AY) const { return Rgb.at(static_cast<std::size_t>(AY) * Width + AX); }
+  };
+  virtual TPixels PixelsOf(const IControl* AControl) const = 0;
   // The mouse pointer over the control is the pointing hand.
   virtual bool HandOver(const IControl* AControl) const = 0;
   // The hint is on screen, belongs to the form, and points at the middle of

@@ -194,6 +194,13 @@ class TQtUiBackend : public TUiBackend {
     if (!source.save(&buffer, "PNG")) return nullptr;
     return TQtPictureDecoder().DecodePng(png.toStdString());
   }
+  TPixels PixelsOf(const IControl* AControl) const override {
+    const QImage image = W(AControl)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TPixels pixels{image.width(), image.height(), {}};
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) pixels.Rgb.push_back(image.pixel(x, y) & 0xffffffu);
+    return pixels;
+  }
   bool ShowsAPicture(const IImage* AImage) const override { return !W<QLabel>(AImage)->pixmap().isNull(); }
   bool HandOver(const IControl* AControl) const override {
     return W(AControl)->cursor().shape() == Qt::PointingHandCursor;

@@ -13,7 +13,8 @@ QString LabelDisplayText(const std::string& ACaption, bool AShowAccelChar);
 // Sizes a label to its text; a word-wrapped one keeps its width.
 void AutoSizeLabel(QLabel& ALabel);
 
-template <class TInterface>
+// TLabel: the label's widget, a QLabel or a kind of it.
+template <class TInterface, class TLabel = QLabel>
 class TQtLabelBase : public TQtControl<TInterface> {
  public:
   std::string Caption() const override { return FCaption; }
@@ -40,11 +41,11 @@ class TQtLabelBase : public TQtControl<TInterface> {
 
  protected:
   TQtLabelBase(TQtPlace APlace, const std::string& AName) : TQtControl<TInterface>(std::move(APlace)) {
-    FLabel = this->template Make<QLabel>(AName);
+    FLabel = this->template Make<TLabel>(AName);
     FLabel->setTextFormat(Qt::PlainText);
   }
 
-  QLabel* FLabel;
+  TLabel* FLabel;
 
  private:
   void Update() {

@@ -31,6 +31,13 @@ class IWinControl {
   virtual bool ClicksOnEnter() const { return false; }
   // It paints all of its area, so the background need not be erased first.
   virtual bool PaintsEverything() const { return false; }
+  // A native control that lacks a mark of ours draws it over its own picture,
+  // in its paint and in its print (WM_PRINTCLIENT), so a copy shows it too.
+  virtual bool DrawsOverNative() const { return false; }
+  virtual void DrawOverNative(HDC /*ADC*/) {}
+  // The focus came or went, or the window's keyboard cues were shown or
+  // hidden (WM_UPDATEUISTATE).
+  virtual void FocusLookChanged() {}
   // Forms, page controls, pages and panels hold other controls.
   virtual TWinContainer* Container() { return nullptr; }
   // For containers: a message of the container's own before its default handling

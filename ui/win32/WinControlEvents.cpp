@@ -54,6 +54,17 @@ class TEvents {
         return Default();
       case WM_ERASEBKGND:
         return FControl.PaintsEverything() ? TRUE : Default();
+      case WM_PAINT:
+        return FControl.DrawsOverNative() ? PaintOverNative() : Default();
+      case WM_PRINTCLIENT:
+        return PrintOverNative();
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+      case WM_UPDATEUISTATE: {
+        const LRESULT result = Default();
+        if (Alive()) FControl.FocusLookChanged();
+        return result;
+      }
       case WM_WINDOWPOSCHANGED:
         return PositionChanged();
       case WM_NCDESTROY: {
@@ -119,6 +130,9 @@ class TEvents {
     if (FWParam == VK_TAB) {
       HWND top = GetAncestor(FWindow, GA_ROOT);
       const bool back = GetKeyState(VK_SHIFT) < 0;
+      // The keyboard is in use: from now on the window shows where the focus
+      // is, as a dialog does once the Tab key has been pressed in it.
+      SendMessageW(top, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       if (HWND next = GetNextDlgTabItem(top, FWindow == top ? nullptr : FWindow, back ? TRUE : FALSE)) ::SetFocus(next);
       return 0;
     }
@@ -170,6 +184,24 @@ class TEvents {
       result = Default();
     }
     if (Alive() && (key == VK_RETURN || key == VK_SPACE)) After(WM_KEYUP, key);
+    return result;
+  }
+
+  // The native picture goes through the control's print, which draws what a
+  // paint would, and the mark over it; a partial repaint redraws both in its clip.
+  LRESULT PaintOverNative() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(FWindow, &paint);
+    Native(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    if (Alive()) FControl.DrawOverNative(dc);
+    EndPaint(FWindow, &paint);
+    return 0;
+  }
+
+  LRESULT PrintOverNative() {
+    const LRESULT result = Default();
+    if (FControl.DrawsOverNative() && (FLParam & PRF_CLIENT) && Alive())
+      FControl.DrawOverNative(reinterpret_cast<HDC>(FWParam));
     return result;
   }
 

@@ -10,9 +10,12 @@
 //   key that typed it comes up, and Enter clicks a push button at once;
 // - OnAfterMessage(WM_KEYUP) follows the release of Enter or the blank key;
 // - a Tab moves the focus to the next control with a tab stop (Shift: the
-//   previous), as a dialog would, and types no character;
+//   previous), as a dialog would, types no character, and shows the
+//   window's focus marks from then on (UISF_HIDEFOCUS cleared);
 // - the hand cursor, the hover state of owner-drawn controls, and the parent's
-//   alignment when an aligned control moves, resizes, shows or hides.
+//   alignment when an aligned control moves, resizes, shows or hides;
+// - a mark a native control draws over its own picture, in its paint and its
+//   print alike, redrawn as the focus or the keyboard cues change.
 // Every handler runs through RunEventHandler; the procedure catches the rest.
 // UI thread only.
 #pragma once

@@ -4,6 +4,7 @@
 // stands on its parent's colour. UI thread only.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/WinText.h"
@@ -44,6 +45,17 @@ class TWinLabelBase : public TWinControl<TInterface> {
       : TWinControl<TInterface>(APlace) {
     // SS_NOTIFY: a static control otherwise lets the mouse through to its parent.
     this->Make(L"STATIC", SS_NOTIFY | SS_LEFTNOWORDWRAP | (ATakesFocus ? WS_TABSTOP : 0), 0, AName, ATakesFocus);
+  }
+
+  // Where the static control draws the caption: from the top left of its
+  // client area, as wide and high as the text, cut to the client area.
+  RECT TextBox() const {
+    HWND window = this->Window();
+    RECT client{};
+    if (!window) return client;
+    GetClientRect(window, &client);
+    const SIZE size = MeasureLabelText(window, Utf8ToWide(FCaption), FWordWrap, FShowAccelChar, client.right);
+    return RECT{0, 0, std::min<LONG>(size.cx, client.right), std::min<LONG>(size.cy, client.bottom)};
   }
 
  private:

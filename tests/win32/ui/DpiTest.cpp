@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "WinTestSupport.h"
 #include "ui/win32/WicPictureDecoder.h"
@@ -60,10 +61,10 @@ TEST_F(DpiTest, ControlsFontsAndPicturesScaleAndEverythingStaysOnScreen) {
   RECT wanted{0, 0, ToDevice(534, dpi), ToDevice(352, dpi)};
   AdjustWindowRectForDpi(wanted, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE)),
                          static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_EXSTYLE)), dpi);
-  const bool fits = wanted.right - wanted.left <= area.right - area.left &&
-                    wanted.bottom - wanted.top <= area.bottom - area.top;
-  std::printf("%d dpi, work area %ld x %ld, window %ld x %ld%s\n", dpi, area.right - area.left,
-              area.bottom - area.top, wanted.right - wanted.left, wanted.bottom - wanted.top,
+  const bool fits =
+      wanted.right - wanted.left <= area.right - area.left && wanted.bottom - wanted.top <= area.bottom - area.top;
+  std::printf("%d dpi, work area %ld x %ld, window %ld x %ld%s\n", dpi, area.right - area.left, area.bottom - area.top,
+              wanted.right - wanted.left, wanted.bottom - wanted.top,
               fits ? "" : ": larger than the screen, which the checks below will show");
   EXPECT_TRUE(Inside(window, area));
   RECT client;
@@ -93,6 +94,56 @@ TEST_F(DpiTest, ControlsFontsAndPicturesScaleAndEverythingStaysOnScreen) {
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(H(header), WM_GETFONT, 0, 0)), sizeof(font), &font);
   EXPECT_EQ(std::abs(font.lfHeight), ToDevice(23, dpi));
+}
+
+// The agreement window as the viewer makes it: its size is the window's own,
+// frame included. At 150 % on a 1080-line screen (a run of its own) a client
+// size of 800 x 700 put the OK button under the taskbar.
+TEST_F(DpiTest, TheAgreementWindowAndItsOkButtonStayInsideTheWorkArea) {
+  const int dpi = DpiOf(Window());
+  Form->SetClientSize(534, 352);
+  Form->SetPosition(TFormPosition::poScreenCenter);
+  ShowActive();
+  Ui.SetMainForm(Form.get());
+  std::unique_ptr<IForm> viewer = Ui.CreateForm("fmAgreement");
+  viewer->SetBorderIcons(true, false, true);
+  viewer->SetPosition(TFormPosition::poMainFormCenter);
+  viewer->SetOuterSize(800, 700);
+  IMemo* memo = viewer->CreateMemo(nullptr, "mmText");
+  memo->SetAlign(TAlign::alClient, TMargins{0, 0, 0, 0});
+  IPanel* panel = viewer->CreatePanel(nullptr, "pnlBottom");
+  panel->SetBounds({0, 700 - 41, 800, 41});
+  panel->SetAlign(TAlign::alBottom, TMargins{0, 0, 0, 0});
+  IButton* ok = viewer->CreateButton(panel, "btOk");
+  ok->SetBounds({800 - 5 - 75, 5, 75, 31});
+  ok->SetAlign(TAlign::alRight, TMargins{TMargins{}.Left, 5, 5, 5});
+  ok->SetCaption("OK");
+  viewer->Show();
+  HandleWaitingMessages();
+
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(H(viewer.get()), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT area = monitor.rcWork, frame = RectOf(H(viewer.get())), button = RectOf(H(ok));
+  std::printf("%d dpi, work area %ld x %ld, agreement window %ld x %ld at %ld,%ld, OK at %ld,%ld-%ld,%ld\n", dpi,
+              area.right - area.left, area.bottom - area.top, frame.right - frame.left, frame.bottom - frame.top,
+              frame.left, frame.top, button.left, button.top, button.right, button.bottom);
+  EXPECT_TRUE(Inside(frame, area));
+  EXPECT_EQ(frame.right - frame.left, std::min<LONG>(ToDevice(800, dpi), area.right - area.left));
+  EXPECT_EQ(frame.bottom - frame.top, std::min<LONG>(ToDevice(700, dpi), area.bottom - area.top));
+  RECT client;
+  GetClientRect(H(viewer.get()), &client);
+  POINT origin{0, 0};
+  ClientToScreen(H(viewer.get()), &origin);
+  const RECT clientOnScreen{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  EXPECT_TRUE(Inside(button, clientOnScreen));
+  EXPECT_TRUE(Inside(button, area));
+  // At the bottom right of the window, as designed, give or take the design
+  // pixel that a client area of any device size rounds to.
+  EXPECT_NEAR(clientOnScreen.right - button.right, ToDevice(5, dpi), ToDevice(1, dpi));
+  EXPECT_NEAR(clientOnScreen.bottom - button.bottom, ToDevice(5, dpi), ToDevice(1, dpi));
+  viewer.reset();
+  Ui.SetMainForm(nullptr);
 }
 
 // Moved to a monitor of another DPI, the window takes the system's rectangle

@@ -217,6 +217,16 @@ class TWinUiBackend : public TUiBackend {
   TPictureRef SolidPicture(int AWidth, int AHeight) const override {
     return TWicPictureDecoder().DecodePng(SolidPng(AWidth, AHeight, RGB(255, 0, 0)));
   }
+  TPixels PixelsOf(const IControl* AControl) const override {
+    const TSnapshot shot(H(AControl));
+    TPixels pixels{shot.Width(), shot.Height(), {}};
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x) {
+        const COLORREF colour = shot.At(x, y);
+        pixels.Rgb.push_back((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+      }
+    return pixels;
+  }
   bool ShowsAPicture(const IImage* AImage) const override { return TSnapshot(H(AImage)).Count(RGB(255, 0, 0)) > 0; }
   bool HandOver(const IControl* AControl) const override {
     // What the system sends when the mouse moves over a window.
