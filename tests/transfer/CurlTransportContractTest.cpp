@@ -1,5 +1,8 @@
 // The transport contract, passed by the Linux edition's libcurl transport.
 #include <cstdlib>
+#include <filesystem>
+
+#include "ProductSettings.h"
 
 #include "transfer/TransportContract.h"
 #include "transfer/curl/ICredentialsPrompt.h"
@@ -28,6 +31,18 @@ IHttpTransport& ContractTransport(TContractPrompt APrompt) {
 
 std::string ContractException(const std::string&) { return {}; }
 
+std::string ContractTrust(const std::string& ACaFile) {
+  // The transport's one extra authority is the build's, fixed when it is made.
+  std::error_code error;
+  const std::string extra = ProductSettings::ExtraCaFile;
+  if (!extra.empty() && std::filesystem::equivalent(extra, ACaFile, error)) return {};
+  return "the transport trusts only its build's extra authority, and this build's is not the test one";
+}
+
+// libcurl's verdict on a certificate does not tell a wrong name from an
+// unknown authority in a way the transport maps: both are a secure failure.
+int ContractCertificateCode(int) { return 12175; }
+
 void ContractProxy(const std::string& AProxyUrl) {
   // libcurl takes its proxy from the environment, as the transport lets it.
   for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
@@ -38,3 +53,4 @@ void ContractProxy(const std::string& AProxyUrl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Curl, TransportContract, testing::ValuesIn(ContractCases()), ContractCaseName);
+INSTANTIATE_TEST_SUITE_P(Curl, TransportTlsContract, testing::ValuesIn(TlsCases()), TlsCaseName);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -18,6 +19,8 @@ using TEnd = FaultReply::TEnd;
 namespace {
 
 constexpr int kTimeout = 12002, kAborted = 12030, kReset = 12031;
+// ERROR_INTERNET_SEC_CERT_CN_INVALID and ERROR_INTERNET_INVALID_CA.
+constexpr int kWrongName = 12038, kUntrusted = 12045;
 // Short enough for the suite, long enough that the drip's pauses stay within it.
 constexpr int kReceiveMs = 1500;
 
@@ -119,12 +122,18 @@ std::vector<TContractCase> ContractCases() {
   };
 }
 
-std::string ContractCaseName(const testing::TestParamInfo<TContractCase>& AInfo) {
+namespace {
+
+std::string TestName(const std::string& AName) {
   std::string name;
-  for (const char ch : AInfo.param.Name)
+  for (const char ch : AName)
     if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
   return name;
 }
+
+}  // namespace
+
+std::string ContractCaseName(const testing::TestParamInfo<TContractCase>& AInfo) { return TestName(AInfo.param.Name); }
 
 TEST_P(TransportContract, EndsAsDesigned) {
   const TContractCase& c = GetParam();
@@ -245,4 +254,60 @@ TEST(TransportContractClose, ACloseFromAnotherThreadEndsTheRunInEachPhase) {
     EXPECT_TRUE(closedFirst) << "the run ended on its own before the close, with " << code;
     EXPECT_NE(code, kTimeout) << "the run ended by its time-out, not by the close";
   }
+}
+
+std::vector<TTlsCase> TlsCases() {
+  return {
+      {"https with the authority trusted", "127.0.0.1", "TW_CONTRACT_TLS_TRUSTED", "secure", 0},
+      {"https with the authority trusted, by host name", "localhost", "TW_CONTRACT_TLS_TRUSTED", "secure", 0},
+      // The authority is trusted, so the name is all that is wrong.
+      {"https with a certificate for another name", "127.0.0.2", "TW_CONTRACT_TLS_WRONG_NAME", "", kWrongName},
+      {"https with an authority not trusted", "127.0.0.1", "TW_CONTRACT_TLS_UNTRUSTED", "", kUntrusted},
+  };
+}
+
+std::string TlsCaseName(const testing::TestParamInfo<TTlsCase>& AInfo) { return TestName(AInfo.param.Name); }
+
+TEST_P(TransportTlsContract, EndsAsDesigned) {
+  const TTlsCase& c = GetParam();
+  if (const std::string reason = ContractException(c.Name); !reason.empty()) GTEST_SKIP() << reason;
+  const char* port = std::getenv(c.PortVariable);
+  const char* ca = std::getenv("TW_CONTRACT_TLS_CA");
+  ASSERT_TRUE(port && ca) << "run the suite through with_tls_servers.sh, which sets " << c.PortVariable;
+  // The name case needs the authority trusted as much as the success does.
+  if (const std::string reason = ContractTrust(ca); !reason.empty()) {
+    if (c.Code != kUntrusted) GTEST_SKIP() << reason;
+  }
+
+  TRunRequest request;
+  request.Url = "https://" + c.Host + ":" + port + "/contract.txt";
+  request.Timeouts.ConnectMilliseconds = 5000;
+  request.Timeouts.ReceiveMilliseconds = 5000;
+  IHttpTransport& transport = ContractTransport({});
+  const std::unique_ptr<IHttpRun> run = transport.NewRun();
+  const std::atomic<bool> cancelled{false};
+  TRunCounters counters;
+  std::string body;
+  bool failed = false;
+  std::int32_t code = -1;
+  std::string text;
+  try {
+    PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
+  } catch (const EWinInetException& e) {
+    failed = true;
+    code = e.ErrorCode();
+    text = e.Message();
+  }
+
+  if (c.Code == 0) {
+    ASSERT_FALSE(failed) << code << " " << text;
+    EXPECT_EQ(body, c.Body);
+    return;
+  }
+  ASSERT_TRUE(failed) << "taken for a success with " << body.size() << " bytes";
+  EXPECT_EQ(code, ContractCertificateCode(c.Code)) << text;
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text, transport.ErrorText(code));
+  EXPECT_EQ(LastWinInetErrorCode(), code) << "the request classifies by it";
+  EXPECT_TRUE(body.empty());
 }

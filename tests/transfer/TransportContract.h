@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,3 +53,29 @@ std::string ContractException(const std::string& ACaseName);
 void ContractProxy(const std::string& AProxyUrl);
 
 class TransportContract : public testing::TestWithParam<TContractCase> {};
+
+// The certificate cases, against https servers that with_tls_servers.sh runs
+// beside the suite and names in the environment.
+struct TTlsCase {
+  std::string Name{};
+  std::string Host{};
+  const char* PortVariable = nullptr;
+  // Success: the body expected. Failure (Body empty): the number Windows gives.
+  std::string Body{};
+  int Code = 0;
+};
+
+// Test names carry the case; its bytes say nothing.
+inline void PrintTo(const TTlsCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+std::vector<TTlsCase> TlsCases();
+std::string TlsCaseName(const testing::TestParamInfo<TTlsCase>& AInfo);
+
+// Makes the backend trust the authority in the PEM file ACaFile for the rest
+// of the run; empty when it does, else why it cannot.
+std::string ContractTrust(const std::string& ACaFile);
+// The number the backend gives for a certificate fault that Windows reports
+// as AWindowsCode.
+int ContractCertificateCode(int AWindowsCode);
+
+class TransportTlsContract : public testing::TestWithParam<TTlsCase> {};

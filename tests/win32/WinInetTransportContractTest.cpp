@@ -1,9 +1,12 @@
 // The transport contract, passed by the Windows edition's WinInet transport,
 // cross-built and run under Wine.
 #include <windows.h>
+#include <wincrypt.h>
 #include <wininet.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "transfer/TransportContract.h"
 #include "transfer/wininet/WinInetTransport.h"
@@ -27,8 +30,41 @@ std::string ContractException(const std::string& ACaseName) {
   // (12002). The run still fails with a text; only the number differs.
   if (ACaseName == "stall in the head past the time-out" && UnderWine())
     return "Wine reports a head that never comes as 12030, not 12002";
+  // Wine's name check reads only the DNS names among a certificate's
+  // alternative names, so an address is never matched and the sandbox's
+  // certificate fails as 12038 when reached by 127.0.0.1 (Windows matches its
+  // IP address entry). The same server by its host name passes under Wine.
+  if (ACaseName == "https with the authority trusted" && UnderWine())
+    return "Wine matches no IP address in a certificate's alternative names (12038)";
   return {};
 }
+
+std::string ContractTrust(const std::string& ACaFile) {
+  // The machine's root store is the prefix's own (the suite runs in one of
+  // its own), so the authority stays trusted there and nowhere else.
+  std::ifstream file(ACaFile.rfind('/', 0) == 0 ? "Z:" + ACaFile : ACaFile, std::ios::binary);
+  std::stringstream pem;
+  pem << file.rdbuf();
+  const std::string text = pem.str();
+  if (text.empty()) return "the test authority " + ACaFile + " cannot be read";
+  DWORD size = 0;
+  if (!CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
+                            nullptr, nullptr))
+    return "the test authority is no PEM certificate";
+  std::string der(size, '\0');
+  CryptStringToBinaryA(text.c_str(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64HEADER,
+                       reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr);
+  HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  if (!root) return "the machine's root store cannot be opened: " + std::to_string(GetLastError());
+  const BOOL added = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                                      size, CERT_STORE_ADD_USE_EXISTING, nullptr);
+  const DWORD error = GetLastError();
+  CertCloseStore(root, 0);
+  if (!added) return "the test authority cannot be added to the machine's roots: " + std::to_string(error);
+  return {};
+}
+
+int ContractCertificateCode(int AWindowsCode) { return AWindowsCode; }
 
 void ContractProxy(const std::string& AProxyUrl) {
   // The transport opens its sessions with the system's proxy settings
@@ -52,3 +88,4 @@ void ContractProxy(const std::string& AProxyUrl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WinInet, TransportContract, testing::ValuesIn(ContractCases()), ContractCaseName);
+INSTANTIATE_TEST_SUITE_P(WinInet, TransportTlsContract, testing::ValuesIn(TlsCases()), TlsCaseName);
