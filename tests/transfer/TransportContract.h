@@ -4,8 +4,9 @@
 // the body past the receive time-out, a slow drip that must pass, redirects
 // followed, a server's and a proxy's logins asked for (wrong then right,
 // declined), a close from
-// another thread in each phase, and the number and non-empty text of every
-// failure.
+// another thread in each phase, https with a certificate for another name
+// and from an authority not trusted (and the test authority trusted), and the
+// number and non-empty text of every failure.
 //
 // Each backend's suite instantiates it with testing::ValuesIn(ContractCases())
 // and defines the two functions below; a case a backend cannot pass is named
