@@ -20,7 +20,12 @@
 # that the retry window allows. MODE reset: the same with the connection reset
 # halfway through the body. MODE stall: the same with a server that goes
 # silent halfway through the body, past the receive time-out (40 s), and then
-# again until the retry window's end stops the attempt under way. With MARKER_DLL,
+# again until the retry window's end stops the attempt under way. MODE
+# untrusted: the update form is given a package address on the sandbox's
+# https port, whose certificate comes from an authority the prefix does not
+# trust; passes when the download ends in the warning, no request ever
+# reached the https server (the handshake fails first), the signature was
+# never fetched and nothing is left in the temporary folder. With MARKER_DLL,
 # the install runs a copy of the wizard from a folder, and in a current
 # folder, that both hold that DLL under the names of the system DLLs the
 # wizard binds late; it passes only when none of them was loaded.
@@ -220,6 +225,38 @@ elif [[ "$mode" =~ ^(fail|cut|reset|stall)$ ]]; then
   [ "$(grep -c '^sandbox: http POST /download/Tillwright_Setup.exe$' "$work/sandbox.log")" -ge 2 ] ||
     tw_fail "the package was not asked for again after the warning"
   tw_wait_until 20 tw_traced 'application started' || tw_fail "the sample application did not start after the second try"
+  expect_temp_empty
+elif [ "$mode" = untrusted ]; then
+  # The address comes from the command line, as the application hands it over
+  # for an update; no window of an application waits for the close message.
+  tls_url=$(sed -n 's/.*\(https:[^ ]*\).*/\1/p' "$work/sandbox.out" | head -n 1)
+  [ -n "$tls_url" ] || tw_fail "the sandbox serves no https: $(cat "$work/sandbox.out")"
+  printf '#!/bin/sh\nMI_TRACE_FILE=%q exec %q %q %q /update %q 2.5.1 0\n' "$trace_windows" "$run" "$prefix" \
+    "$wizard" "${tls_url%/}/download/Tillwright_Setup.exe" >"$launcher"
+  "$launcher" &
+  pid=$!
+  if tw_wait_window "$pid" 60; then
+    window=$TW_WINDOW
+    height=$(tw_window_height "$window")
+    tw_click "$window" 270 $((height - 32))
+    # Every attempt fails at once; the warning follows the 30-second retry window.
+    if tw_wait_other_window "$pid" "$window" 90; then
+      tw_shot root "$out/shots/untrusted-warning.png"
+      sleep 1
+      timeout 10 xdotool key --window "$TW_OTHER_WINDOW" Return
+      only_wizard() { [ -z "$(tw_find_other_window "$pid" "$window")" ]; }
+      tw_wait_until 20 only_wizard || tw_fail "the warning did not go: $(tw_find_other_window "$pid" "$window")"
+      ! tw_process_gone "$pid" || tw_fail "the wizard ended instead of going back to its update page"
+    else
+      tw_fail "no warning after the retry window"
+    fi
+  else
+    tw_fail "the wizard showed no window"
+  fi
+  # A handshake taken for a connection would have sent the request.
+  reached=$(grep -c '^sandbox: https ' "$work/sandbox.log")
+  [ "$reached" = 0 ] || tw_fail "requests reached the https server: $(grep '^sandbox: https ' "$work/sandbox.log")"
+  ! grep -q 'Tillwright_Setup.exe.minisig' "$work/sandbox.log" || tw_fail "the signature was fetched"
   expect_temp_empty
 elif [ "$mode" = cancel ]; then
   if start_and_proceed; then
