@@ -41,7 +41,7 @@ std::string ContractTrust(const std::string& ACaFile) {
 
 // libcurl's verdict on a certificate does not tell a wrong name from an
 // unknown authority in a way the transport maps: both are a secure failure.
-int ContractCertificateCode(int) { return 12175; }
+int ContractCertificateCode(const std::string&, int) { return 12175; }
 
 void ContractProxy(const std::string& AProxyUrl) {
   // libcurl takes its proxy from the environment, as the transport lets it.

@@ -263,6 +263,8 @@ std::vector<TTlsCase> TlsCases() {
       // The authority is trusted, so the name is all that is wrong.
       {"https with a certificate for another name", "127.0.0.2", "TW_CONTRACT_TLS_WRONG_NAME", "", kWrongName},
       {"https with an authority not trusted", "127.0.0.1", "TW_CONTRACT_TLS_UNTRUSTED", "", kUntrusted},
+      {"https with a certificate issued by an authority not trusted", "localhost", "TW_CONTRACT_TLS_UNKNOWN_CA", "",
+       kUntrusted},
   };
 }
 
@@ -305,7 +307,7 @@ TEST_P(TransportTlsContract, EndsAsDesigned) {
     return;
   }
   ASSERT_TRUE(failed) << "taken for a success with " << body.size() << " bytes";
-  EXPECT_EQ(code, ContractCertificateCode(c.Code)) << text;
+  EXPECT_EQ(code, ContractCertificateCode(c.Name, c.Code)) << text;
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text, transport.ErrorText(code));
   EXPECT_EQ(LastWinInetErrorCode(), code) << "the request classifies by it";

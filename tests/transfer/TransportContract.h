@@ -75,8 +75,8 @@ std::string TlsCaseName(const testing::TestParamInfo<TTlsCase>& AInfo);
 // Makes the backend trust the authority in the PEM file ACaFile for the rest
 // of the run; empty when it does, else why it cannot.
 std::string ContractTrust(const std::string& ACaFile);
-// The number the backend gives for a certificate fault that Windows reports
-// as AWindowsCode.
-int ContractCertificateCode(int AWindowsCode);
+// The number the backend gives in the case ACaseName, a certificate fault that
+// Windows reports as AWindowsCode; where it differs, the backend says why.
+int ContractCertificateCode(const std::string& ACaseName, int AWindowsCode);
 
 class TransportTlsContract : public testing::TestWithParam<TTlsCase> {};

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs a test with three loopback TLS servers beside it, for the transport
+# Runs a test with four loopback TLS servers beside it, for the transport
 # contract's certificate cases on both editions: the Windows one runs under
 # Wine, where the suite cannot host a TLS server of its own, so the servers are
 # the system's openssl, outside the test, and their ports reach it through the
@@ -11,6 +11,8 @@
 #   TW_CONTRACT_TLS_WRONG_NAME  the same certificate on 127.0.0.2, a name it
 #                               does not carry
 #   TW_CONTRACT_TLS_UNTRUSTED   127.0.0.1, a self-signed certificate
+#   TW_CONTRACT_TLS_UNKNOWN_CA  127.0.0.1, a certificate that an authority
+#                               nobody trusts issued (its key is gone)
 # Each answers GET /contract.txt with "secure" (the file is the whole reply,
 # head included: openssl's -HTTP mode adds nothing, so it can carry a length).
 set -eu
@@ -60,7 +62,10 @@ serve wrong-name 127.0.0.2 "$sandbox/server.pem" "$sandbox/server-key.pem"
 TW_CONTRACT_TLS_WRONG_NAME=$port
 serve untrusted 127.0.0.1 "$fixture/self-signed-cert.pem" "$fixture/self-signed-key.pem"
 TW_CONTRACT_TLS_UNTRUSTED=$port
+serve unknown-authority 127.0.0.1 "$fixture/unknown-authority-cert.pem" "$fixture/unknown-authority-key.pem"
+TW_CONTRACT_TLS_UNKNOWN_CA=$port
 TW_CONTRACT_TLS_CA=$sandbox/sandbox-ca.pem
-export TW_CONTRACT_TLS_TRUSTED TW_CONTRACT_TLS_WRONG_NAME TW_CONTRACT_TLS_UNTRUSTED TW_CONTRACT_TLS_CA
+export TW_CONTRACT_TLS_TRUSTED TW_CONTRACT_TLS_WRONG_NAME TW_CONTRACT_TLS_UNTRUSTED TW_CONTRACT_TLS_UNKNOWN_CA
+export TW_CONTRACT_TLS_CA
 
 "$@"

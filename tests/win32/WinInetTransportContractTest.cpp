@@ -64,7 +64,15 @@ std::string ContractTrust(const std::string& ACaFile) {
   return {};
 }
 
-int ContractCertificateCode(int AWindowsCode) { return AWindowsCode; }
+int ContractCertificateCode(const std::string& ACaseName, int AWindowsCode) {
+  // Wine's chain check asks for the revocation of a certificate that an
+  // authority issued and, finding no way to learn it, reports that (12057,
+  // ERROR_INTERNET_SEC_CERT_REV_FAILED) before the authority it does not trust;
+  // a self-signed certificate has no issuer to ask and gets 12045. The run
+  // still fails with a number and a text.
+  if (ACaseName == "https with a certificate issued by an authority not trusted" && UnderWine()) return 12057;
+  return AWindowsCode;
+}
 
 void ContractProxy(const std::string& AProxyUrl) {
   // The transport opens its sessions with the system's proxy settings
