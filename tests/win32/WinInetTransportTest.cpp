@@ -394,6 +394,13 @@ TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {
 // Without an asker the system's dialog asks. It belongs to the wizard's
 // window and sits centred on it, not loose on the desktop where it can hide
 // behind the wizard; Cancel in it stops.
+// A plain function: on 32-bit Windows a lambda is no stdcall callback.
+BOOL CALLBACK FirstVisibleWindow(HWND AWindow, LPARAM AFound) {
+  if (!IsWindowVisible(AWindow)) return TRUE;
+  *reinterpret_cast<HWND*>(AFound) = AWindow;
+  return FALSE;
+}
+
 TEST(WinInetTransport, TheSystemsLoginDialogIsOwnedByTheWizardsWindowAndCentredOnIt) {
   LoopbackServer server;
   server.Routes().Get("/private", [](const httplib::Request&, httplib::Response& res) {
@@ -433,14 +440,7 @@ TEST(WinInetTransport, TheSystemsLoginDialogIsOwnedByTheWizardsWindowAndCentredO
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     if (!dialog && askingThread) {
       found.Thread = askingThread;
-      EnumThreadWindows(
-          found.Thread,
-          [](HWND AWindow, LPARAM AFound) {
-            if (!IsWindowVisible(AWindow)) return TRUE;
-            reinterpret_cast<TFound*>(AFound)->Dialog = AWindow;
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&found));
+      EnumThreadWindows(found.Thread, FirstVisibleWindow, reinterpret_cast<LPARAM>(&found.Dialog));
       if (found.Dialog) {
         // Let it take its place first.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
