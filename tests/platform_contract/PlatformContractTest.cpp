@@ -1,10 +1,12 @@
 // What both editions' operating-system services must do, written once against
 // the platform declarations: natively over the Linux edition's services and,
 // cross-built, under Wine over the Windows edition's. Where an edition's
-// answer differs by design (what the system says to a deleted open file, the
-// error number of a program that is not there), the case's table names both.
+// answer differs by design (what the system says to a deleted open or running
+// file, the error number of a program that is not there), the case names both.
 // The few things a case needs from the system itself (a window that listens,
-// a program that ends with a given code) are made below once per edition.
+// a program that ends with a given code, one that runs until it is ended, the
+// system's list of deletions at the next start) are made below once per
+// edition.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -345,8 +347,11 @@ TEST(PlatformContract, DeletingARunningProgramTellsTheCallerWhatBecameOfIt) {
   ASSERT_TRUE(fixtures::WaitFor([&] { return FileExists(ready); })) << "the program never ran";
 
   // Linux unlinks a running program's file and the program runs on from its
-  // image; Windows refuses while the image is mapped, and an elevated caller
-  // (as the wizard is) has the file deleted at the next restart instead.
+  // image; Windows refuses while the image is mapped (access denied, under
+  // Wine as well), and an elevated caller, as the wizard is, has the file
+  // deleted at the next restart instead. Only administrators may add to that
+  // list; this suite carries the wizard's manifest, which asks for their
+  // rights, as the wizard does.
   const TRemoval answer = DeleteFileNowOrAtRestart(program);
   EXPECT_EQ(answer, kWindows ? TRemoval::rmAtRestart : TRemoval::rmGone);
   EXPECT_TRUE(running.Running()) << "the program runs on, whatever became of its file";
