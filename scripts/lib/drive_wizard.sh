@@ -89,6 +89,28 @@ tw_xvfb_stop() {
   fi
 }
 
+# tw_private_session WORKDIR TEMP_DIR: keeps the wizard's outside world inside
+# WORKDIR: its registry hive, its temporary folder (made here), the runtime
+# folder of its window sockets, and Qt on the X display, never Wayland.
+tw_private_session() {
+  mkdir -p "$2"
+  export MI_REGISTRY_FILE=$1/registry.reg
+  export TMPDIR=$2
+  export XDG_RUNTIME_DIR=$1
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+}
+
+# tw_session_end WORKDIR OUTPUT_DIR: what a test's exit trap does last, after
+# ending its own programs: the sandbox and the display stopped, the logs kept
+# with the output for a failed run, the working folder removed.
+tw_session_end() {
+  tw_sandbox_stop
+  tw_xvfb_stop
+  cp "$1"/*.log "$2/" 2>/dev/null || true
+  rm -rf "$1"
+}
+
 tw_process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # tw_find_window PID: the visible top-level window of that process, if any.

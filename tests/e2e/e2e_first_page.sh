@@ -31,19 +31,10 @@ stop_wizard() {
 }
 cleanup() {
   stop_wizard
-  tw_sandbox_stop
-  tw_xvfb_stop
-  cp "$work"/*.log "$out/" 2>/dev/null || true
-  rm -rf "$work"
+  tw_session_end "$work" "$out"
 }
 trap cleanup EXIT
-
-mkdir -p "$work/temp"
-export MI_REGISTRY_FILE=$work/registry.reg
-export TMPDIR=$work/temp
-export XDG_RUNTIME_DIR=$work
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+tw_private_session "$work" "$work/temp"
 
 # The package trickles, so the download is still under way when it is looked at.
 tw_sandbox_start "$sandbox" "$work" --package "$installer" --fault drip --drip-seconds 120 || exit 1

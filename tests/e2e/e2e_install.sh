@@ -16,23 +16,17 @@ mkdir -p "$out/shots"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tw-e2e.XXXXXX")
 cleanup() {
   tw_kill_traced_apps
-  tw_sandbox_stop
-  tw_xvfb_stop
   # The logs stay with the screenshots for a failed run.
-  cp "$work"/*.log "$out/" 2>/dev/null || true
-  rm -rf "$work"
+  tw_session_end "$work" "$out"
 }
 trap cleanup EXIT
 
 # Blanks in both the temporary folder and the install folder, as users have them.
-mkdir -p "$work/temp dir" "$work/install root"
-export MI_REGISTRY_FILE=$work/registry.reg
+tw_private_session "$work" "$work/temp dir"
+mkdir -p "$work/install root"
 export MI_INSTALL_DIR="$work/install root/Tillwright for Quayline"
 export MI_TRACE_FILE=$work/started.log
-export TMPDIR="$work/temp dir"
-export XDG_RUNTIME_DIR=$work
-unset MI_INSTALLER_EXIT_CODE MI_INSTALLER_DELAY_MS WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+unset MI_INSTALLER_EXIT_CODE MI_INSTALLER_DELAY_MS
 
 cp "$installer" "$work/Tillwright_Setup.exe"
 minisign -S -s "$source/tools/sandbox/keys/sandbox.key" -m "$work/Tillwright_Setup.exe" \

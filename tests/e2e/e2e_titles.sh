@@ -16,19 +16,10 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-  tw_sandbox_stop
-  tw_xvfb_stop
-  cp "$work"/*.log "$out/" 2>/dev/null || true
-  rm -rf "$work"
+  tw_session_end "$work" "$out"
 }
 trap cleanup EXIT
-
-mkdir -p "$work/temp"
-export MI_REGISTRY_FILE=$work/registry.reg
-export TMPDIR=$work/temp
-export XDG_RUNTIME_DIR=$work
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+tw_private_session "$work" "$work/temp"
 
 tw_sandbox_start "$sandbox" "$work" --package "$installer" --fault auth || exit 1
 tw_xvfb_start "$work" || exit 1

@@ -1,20 +1,27 @@
 // What both editions' operating-system services must do, written once against
 // the platform declarations: natively over the Linux edition's services and,
 // cross-built, under Wine over the Windows edition's. Where an edition's
-// answer differs by design (what the system says to a deleted open file, the
-// error number of a program that is not there), the case's table names both.
+// answer differs by design (what the system says to a deleted open or running
+// file, the error number of a program that is not there), the case names both.
 // The few things a case needs from the system itself (a window that listens,
-// a program that ends with a given code) are made below once per edition.
+// a program that ends with a given code, one that runs until it is ended, the
+// system's list of deletions at the next start) are made below once per
+// edition.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
+#include "ContractChildVersion.h"
+#include "ProductSettings.h"
 #include "fixtures/TestFolder.h"
+#include "fixtures/WaitFor.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/Process.h"
@@ -28,11 +35,27 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+#include "platform/win32/WinText.h"
 #else
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/posix/WindowSocket.h"
 #endif
+
+// Failures name the answer rather than its bytes.
+void PrintTo(TRemoval ARemoval, std::ostream* AOut) {
+  static const char* const kNames[] = {"rmGone", "rmAtRestart", "rmFailed"};
+  *AOut << kNames[static_cast<int>(ARemoval)];
+}
 
 namespace {
 
@@ -104,6 +127,69 @@ std::string ExitingCommandLine(const std::string& AProgram, const TTestFolder&, 
 }
 const int kNotFoundErrors[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
 
+// The contract's child program, built beside this suite.
+std::string ContractChild() { return ExtractFileDir(OwnExecutablePath()) + "\\platform_contract_child.exe"; }
+const std::string kProgramExtension = ".exe";
+
+// The child started as Windows starts any program, left running until ended.
+class TRunningProgram {
+ public:
+  TRunningProgram(const std::string& AProgram, const std::string& AArgument) {
+    std::wstring commandLine = Utf8ToWide(Quoted(AProgram) + " " + Quoted(AArgument));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(Utf8ToWide(AProgram).c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &FInfo))
+      FInfo.hProcess = nullptr;
+    else
+      CloseHandle(FInfo.hThread);
+  }
+  ~TRunningProgram() {
+    End();
+    if (FInfo.hProcess) CloseHandle(FInfo.hProcess);
+  }
+  bool Running() const { return FInfo.hProcess && WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+  // Returns once the process has ended, so the system holds its file no more.
+  void End() {
+    if (!Running()) return;
+    TerminateProcess(FInfo.hProcess, 9);
+    WaitForSingleObject(FInfo.hProcess, 10000);
+  }
+
+ private:
+  PROCESS_INFORMATION FInfo{};
+};
+
+// Whether the system has the file on its list of deletions at the next start:
+// pairs of NUL-terminated names, the file's NT path and an empty target.
+bool ScheduledForRestart(const std::string& APath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return false;
+  DWORD size = 0;
+  std::vector<wchar_t> list;
+  LONG read = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  if (read == ERROR_SUCCESS) {
+    list.resize(size / sizeof(wchar_t) + 1);
+    read = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(list.data()),
+                            &size);
+  }
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS) return false;
+  const std::wstring text(list.data(), size / sizeof(wchar_t));
+  std::vector<std::wstring> names;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(L'\0', start), text.size());
+    names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::wstring wanted = L"\\??\\" + Utf8ToWide(APath);
+  for (std::size_t i = 0; i + 1 < names.size() && !names[i].empty(); i += 2)
+    if (names[i + 1].empty() && _wcsicmp(names[i].c_str(), wanted.c_str()) == 0) return true;
+  return false;
+}
+
 // The registry is the machine's own, in the 32-bit view.
 class TRegistryStandIn {
  public:
@@ -160,6 +246,36 @@ std::string ExitingCommandLine(const std::string& AProgram, const TTestFolder& A
   return Quoted(AProgram) + " " + Quoted(AFolder.File("report.txt")) + " " + std::to_string(ACode);
 }
 const int kNotFoundErrors[] = {ENOENT, ENOENT};
+
+std::string ContractChild() { return TW_CONTRACT_CHILD; }
+const std::string kProgramExtension;
+
+// The child started as the Linux edition starts programs, left running until ended.
+class TRunningProgram {
+ public:
+  TRunningProgram(const std::string& AProgram, const std::string& AArgument) {
+    char* const arguments[] = {const_cast<char*>(AProgram.c_str()), const_cast<char*>(AArgument.c_str()), nullptr};
+    if (::posix_spawn(&FPid, AProgram.c_str(), nullptr, nullptr, arguments, environ) != 0) FPid = -1;
+  }
+  ~TRunningProgram() { End(); }
+  bool Running() {
+    if (FPid > 0 && ::waitpid(FPid, nullptr, WNOHANG) != 0) FPid = -1;
+    return FPid > 0;
+  }
+  // Returns once the process has ended and been reaped.
+  void End() {
+    if (!Running()) return;
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+
+ private:
+  pid_t FPid = -1;
+};
+
+// Linux keeps no list of files to delete at the next start.
+bool ScheduledForRestart(const std::string&) { return false; }
 
 // The hive file that stands for the registry, one of the case's own.
 class TRegistryStandIn {
@@ -220,6 +336,36 @@ TEST(PlatformContract, DeletingAFileThatIsOpenTellsTheCallerWhatBecameOfIt) {
   }
   EXPECT_TRUE(DeleteFileIfExists(path));
   EXPECT_EQ(DeleteFileNowOrAtRestart(path), TRemoval::rmGone) << "a missing file counts as gone";
+}
+
+TEST(PlatformContract, DeletingARunningProgramTellsTheCallerWhatBecameOfIt) {
+  TTestFolder folder;
+  const std::string program = folder.File("running prog" + kProgramExtension);
+  std::filesystem::copy_file(ContractChild(), program);
+  const std::string ready = folder.File("ready.txt");
+  TRunningProgram running(program, ready);
+  ASSERT_TRUE(fixtures::WaitFor([&] { return FileExists(ready); })) << "the program never ran";
+
+  // Linux unlinks a running program's file and the program runs on from its
+  // image; Windows refuses while the image is mapped (access denied, under
+  // Wine as well), and an elevated caller, as the wizard is, has the file
+  // deleted at the next restart instead. Only administrators may add to that
+  // list; this suite carries the wizard's manifest, which asks for their
+  // rights, as the wizard does.
+  const TRemoval answer = DeleteFileNowOrAtRestart(program);
+  EXPECT_EQ(answer, kWindows ? TRemoval::rmAtRestart : TRemoval::rmGone);
+  EXPECT_TRUE(running.Running()) << "the program runs on, whatever became of its file";
+  // What the answer promises: gone at once, or kept and on the system's list
+  // for the restart.
+  const bool kept = answer == TRemoval::rmAtRestart;
+  EXPECT_EQ(FileExists(program), kept);
+  EXPECT_EQ(ScheduledForRestart(program), kept);
+
+  running.End();
+  EXPECT_EQ(FileExists(program), kept) << "only the restart removes a file left for it";
+  // The wizard asks again once the package has ended: then the file goes at once.
+  EXPECT_EQ(DeleteFileNowOrAtRestart(program), TRemoval::rmGone);
+  EXPECT_FALSE(FileExists(program));
 }
 
 TEST(PlatformContract, AHiddenProgramWithBlanksInItsQuotedPathGivesItsExitCode) {
@@ -296,6 +442,31 @@ TEST(PlatformContract, AFileWithoutAVersionBlockHasNoVersion) {
     EXPECT_FALSE(ReadFileVersion(folder.File(name)).has_value());
   }
   EXPECT_FALSE(ReadFileVersion(folder.Path()).has_value()) << "a folder";
+}
+
+TEST(PlatformContract, AFilesVersionBlockGivesItsVersionFields) {
+  const struct {
+    const char* Name;
+    std::string File;
+    TFileVersion Expected;
+  } files[] = {
+      {"a program of its own version",
+       ContractChild(),
+       {TW_CHILD_VERSION_MAJOR, TW_CHILD_VERSION_MINOR, TW_CHILD_VERSION_RELEASE, TW_CHILD_VERSION_BUILD}},
+      {"this suite, built with the product's block",
+       OwnExecutablePath(),
+       {ProductSettings::VersionMajor, ProductSettings::VersionMinor, ProductSettings::VersionPatch,
+        ProductSettings::VersionBuild}},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.Name);
+    const std::optional<TFileVersion> version = ReadFileVersion(file.File);
+    ASSERT_TRUE(version.has_value()) << file.File;
+    EXPECT_EQ(version->Major, file.Expected.Major);
+    EXPECT_EQ(version->Minor, file.Expected.Minor);
+    EXPECT_EQ(version->Release, file.Expected.Release);
+    EXPECT_EQ(version->Build, file.Expected.Build);
+  }
 }
 
 TEST(PlatformContract, TheSystemDriveIsAFixedCWithASerialAndAnAbsentLetterHasNone) {

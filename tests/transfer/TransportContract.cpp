@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "transfer/uRequestRun.h"
@@ -29,6 +30,29 @@ std::string Head(const std::string& AStatus, const std::string& AHeaders) {
 }
 
 std::string Length(std::size_t ASize) { return "Content-Length: " + std::to_string(ASize) + "\r\n"; }
+
+// How a run that nobody cancels ended: the body it kept, and whether it
+// failed, with the failure's number and text.
+struct TRunOutcome {
+  std::string Body;
+  bool Failed = false;
+  std::int32_t Code = -1;
+  std::string Text;
+};
+
+TRunOutcome RunUncancelled(IHttpRun& ARun, const TRunRequest& ARequest) {
+  const std::atomic<bool> cancelled{false};
+  TRunCounters counters;
+  TRunOutcome outcome;
+  try {
+    PerformRun(ARun, ARequest, cancelled, nullptr, {}, counters, outcome.Body);
+  } catch (const EWinInetException& e) {
+    outcome.Failed = true;
+    outcome.Code = e.ErrorCode();
+    outcome.Text = e.Message();
+  }
+  return outcome;
+}
 
 }  // namespace
 
@@ -170,40 +194,28 @@ TEST_P(TransportContract, EndsAsDesigned) {
     return true;
   });
   const std::unique_ptr<IHttpRun> run = transport.NewRun();
-  const std::atomic<bool> cancelled{false};
-  TRunCounters counters;
-  std::string body;
-  bool failed = false;
-  std::int32_t code = -1;
-  std::string text;
-  try {
-    PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
-  } catch (const EWinInetException& e) {
-    failed = true;
-    code = e.ErrorCode();
-    text = e.Message();
-  }
+  const TRunOutcome ran = RunUncancelled(*run, request);
 
   if (c.Codes.empty()) {
-    ASSERT_FALSE(failed) << code << " " << text;
-    EXPECT_TRUE(body == c.Body) << body.size() << " bytes";
+    ASSERT_FALSE(ran.Failed) << ran.Code << " " << ran.Text;
+    EXPECT_TRUE(ran.Body == c.Body) << ran.Body.size() << " bytes";
     if (redirect) {
       EXPECT_EQ(target->Accepted(), 1) << "the redirect was not followed";
     }
     EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
     return;
   }
-  ASSERT_TRUE(failed) << "taken for a success with " << body.size() << " bytes";
-  EXPECT_NE(std::find(c.Codes.begin(), c.Codes.end(), code), c.Codes.end()) << code << " " << text;
+  ASSERT_TRUE(ran.Failed) << "taken for a success with " << ran.Body.size() << " bytes";
+  EXPECT_NE(std::find(c.Codes.begin(), c.Codes.end(), ran.Code), c.Codes.end()) << ran.Code << " " << ran.Text;
   // The request takes an empty text for success: no failure may have none.
-  EXPECT_FALSE(text.empty());
-  if (code == 0) {
-    EXPECT_EQ(text, c.StatusText);
+  EXPECT_FALSE(ran.Text.empty());
+  if (ran.Code == 0) {
+    EXPECT_EQ(ran.Text, c.StatusText);
   } else {
-    EXPECT_EQ(text, transport.ErrorText(code));
-    EXPECT_EQ(LastWinInetErrorCode(), code) << "the request classifies by it";
+    EXPECT_EQ(ran.Text, transport.ErrorText(ran.Code));
+    EXPECT_EQ(LastWinInetErrorCode(), ran.Code) << "the request classifies by it";
   }
-  EXPECT_TRUE(body.empty());
+  EXPECT_TRUE(ran.Body.empty());
   EXPECT_EQ(asked, c.Logins.size()) << "the prompt was asked as often as the case answers";
 }
 
@@ -287,29 +299,17 @@ TEST_P(TransportTlsContract, EndsAsDesigned) {
   request.Timeouts.ReceiveMilliseconds = 5000;
   IHttpTransport& transport = ContractTransport({});
   const std::unique_ptr<IHttpRun> run = transport.NewRun();
-  const std::atomic<bool> cancelled{false};
-  TRunCounters counters;
-  std::string body;
-  bool failed = false;
-  std::int32_t code = -1;
-  std::string text;
-  try {
-    PerformRun(*run, request, cancelled, nullptr, {}, counters, body);
-  } catch (const EWinInetException& e) {
-    failed = true;
-    code = e.ErrorCode();
-    text = e.Message();
-  }
+  const TRunOutcome ran = RunUncancelled(*run, request);
 
   if (c.Code == 0) {
-    ASSERT_FALSE(failed) << code << " " << text;
-    EXPECT_EQ(body, c.Body);
+    ASSERT_FALSE(ran.Failed) << ran.Code << " " << ran.Text;
+    EXPECT_EQ(ran.Body, c.Body);
     return;
   }
-  ASSERT_TRUE(failed) << "taken for a success with " << body.size() << " bytes";
-  EXPECT_EQ(code, ContractCertificateCode(c.Name, c.Code)) << text;
-  EXPECT_FALSE(text.empty());
-  EXPECT_EQ(text, transport.ErrorText(code));
-  EXPECT_EQ(LastWinInetErrorCode(), code) << "the request classifies by it";
-  EXPECT_TRUE(body.empty());
+  ASSERT_TRUE(ran.Failed) << "taken for a success with " << ran.Body.size() << " bytes";
+  EXPECT_EQ(ran.Code, ContractCertificateCode(c.Name, c.Code)) << ran.Text;
+  EXPECT_FALSE(ran.Text.empty());
+  EXPECT_EQ(ran.Text, transport.ErrorText(ran.Code));
+  EXPECT_EQ(LastWinInetErrorCode(), ran.Code) << "the request classifies by it";
+  EXPECT_TRUE(ran.Body.empty());
 }

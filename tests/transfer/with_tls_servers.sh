@@ -16,10 +16,8 @@
 # Each answers GET /contract.txt with "secure" (the file is the whole reply,
 # head included: openssl's -HTTP mode adds nothing, so it can carry a length).
 set -eu
-if [ $# -lt 2 ]; then
-  echo "usage: $0 SOURCE_DIR COMMAND [ARGUMENTS...]" >&2
-  exit 2
-fi
+. "$(dirname "$0")/../../scripts/lib/arguments.sh"
+tw_need_arguments 2 $# "SOURCE_DIR COMMAND [ARGUMENTS...]"
 source_dir=$1
 shift
 command -v openssl >/dev/null || { echo "$0: openssl not found (Debian package openssl)" >&2; exit 2; }

@@ -1,6 +1,8 @@
 #include "LoopbackServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 void LoopbackServer::Start() {
@@ -18,6 +20,19 @@ void LoopbackServer::Start() {
     if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("loopback server: did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+void LoopbackServer::ServeChunked(const std::string& APath, const std::string& ABody, std::size_t AChunk) {
+  // The provider runs after the handler has returned: it shares the body.
+  const auto body = std::make_shared<const std::string>(ABody);
+  FServer.Get(APath, [body, AChunk](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider(
+        "application/octet-stream", [body, AChunk](std::size_t offset, httplib::DataSink& sink) {
+          if (offset < body->size()) return sink.write(body->data() + offset, std::min(AChunk, body->size() - offset));
+          sink.done();
+          return true;
+        });
+  });
 }
 
 LoopbackServer::~LoopbackServer() {

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,9 @@ class LoopbackServer {
   // when it cannot bind or does not come up.
   void Start();
   int Port() const { return FPort; }
+  // Adds a GET route that sends ABody in pieces of AChunk bytes, chunk-encoded,
+  // so that a client meets many chunks and many reads.
+  void ServeChunked(const std::string& APath, const std::string& ABody, std::size_t AChunk);
 
  private:
   httplib::Server FServer;

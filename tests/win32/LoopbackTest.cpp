@@ -66,13 +66,7 @@ TEST(Loopback, WinInetReachesAServerInTheSameProcess) {
     res.set_header("X-Echo", probe);
     res.set_content("hello from loopback", "text/plain");
   });
-  server.Routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("application/octet-stream", [&](std::size_t offset, httplib::DataSink& sink) {
-      if (offset < big.size()) return sink.write(big.data() + offset, std::min<std::size_t>(7000, big.size() - offset));
-      sink.done();
-      return true;
-    });
-  });
+  server.ServeChunked("/chunked", big, 7000);
   server.Start();
 
   const struct {

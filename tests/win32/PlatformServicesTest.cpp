@@ -1,13 +1,12 @@
 // What only the Windows edition's operating-system services have, on the real
 // calls: a file held against writers, a program started shown, the 32-bit
-// registry view, the program's own version resource and the machine's names.
+// registry view and the machine's names.
 // What both editions must do is in tests/platform_contract.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "ResourceVersion.h"
 #include "platform/Exception.h"
 #include "platform/FileCopy.h"
 #include "platform/FileStream.h"
@@ -16,7 +15,6 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/TempFiles.h"
-#include "platform/VersionBlock.h"
 #include "platform/win32/WinText.h"
 
 namespace {
@@ -121,15 +119,9 @@ TEST(Win32Platform, RegistryStringsLiveInThe32BitViewOnly) {
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), KEY_WOW64_32KEY, 0);
 }
 
-TEST(Win32Platform, TheProgramsVersionResourceAndTheMachinesNames) {
-  // This suite links the program's resource script, version block included.
-  const auto version = ReadFileVersion(OwnExecutablePath());
-  ASSERT_TRUE(version.has_value());
-  EXPECT_EQ(std::to_string(version->Major) + "." + std::to_string(version->Minor) + "." +
-                std::to_string(version->Release) + "." + std::to_string(version->Build),
-            TW_VERSION_TEXT);
-  // Files without a block, and the drives, are in the platform contract.
-
+// The program's own version block, files without one, and the drives are in
+// the platform contract.
+TEST(Win32Platform, TheMachinesNames) {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
   ASSERT_TRUE(GetComputerNameW(name, &size));

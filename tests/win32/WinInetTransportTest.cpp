@@ -51,6 +51,21 @@ TReply Fetch(IHttpRun& ARun, const TTransportTarget& ATarget, const std::string&
   return reply;
 }
 
+// Answers /private with 401 and a Basic challenge, unless the request carries
+// AAccepted as its Authorization: then with "welcome".
+void ServeLoginRequired(LoopbackServer& AServer, const std::string& AAccepted = {}) {
+  AServer.Routes().Get("/private", [AAccepted](const httplib::Request& req, httplib::Response& res) {
+    if (!AAccepted.empty() && req.get_header_value("Authorization") == AAccepted) {
+      res.set_content("welcome", "text/plain");
+      return;
+    }
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
+    res.set_content("no", "text/plain");
+  });
+  AServer.Start();
+}
+
 TEST(WinInetTransport, EachStepOfARunAgainstALoopbackServer) {
   const std::string big(300 * 1024, 'x');
   LoopbackServer server;
@@ -62,13 +77,7 @@ TEST(WinInetTransport, EachStepOfARunAgainstALoopbackServer) {
     accept = req.get_header_value("Accept");
     res.set_content("hello from loopback", "text/plain");
   });
-  server.Routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("application/octet-stream", [&](std::size_t offset, httplib::DataSink& sink) {
-      if (offset < big.size()) return sink.write(big.data() + offset, std::min<std::size_t>(7000, big.size() - offset));
-      sink.done();
-      return true;
-    });
-  });
+  server.ServeChunked("/chunked", big, 7000);
   server.Routes().Post("/echo", [&](const httplib::Request& req, httplib::Response& res) {
     const std::lock_guard<std::mutex> guard(lock);
     method = req.method;
@@ -309,12 +318,7 @@ TEST(WinInetTransport, ManyRunsClosedAtOnceEachEndWithTheirOwnBytesOrAFailure) {
 // prompts at once.
 TEST(WinInetTransport, LoginPromptsOfConcurrentRunsComeOneAtATime) {
   LoopbackServer server;
-  server.Routes().Get("/private", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 401;
-    res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
-    res.set_content("no", "text/plain");
-  });
-  server.Start();
+  ServeLoginRequired(server);
   std::atomic<int> open{0}, most{0}, asked{0};
   TWinInetTransport transport([&](int, std::string&, std::string&) {
     const int now = ++open;
@@ -342,19 +346,8 @@ TEST(WinInetTransport, LoginPromptsOfConcurrentRunsComeOneAtATime) {
 TEST(WinInetTransport, LoginLoopSendsAgainWithTheAnswerOrStops) {
   // WinInet keeps a login per server for the process: each case has its own.
   LoopbackServer server, other;
-  for (LoopbackServer* s : {&server, &other}) {
-    s->Routes().Get("/private", [](const httplib::Request& req, httplib::Response& res) {
-      // "shop:till" in Base64.
-      if (req.get_header_value("Authorization") == "Basic c2hvcDp0aWxs") {
-        res.set_content("welcome", "text/plain");
-        return;
-      }
-      res.status = 401;
-      res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
-      res.set_content("no", "text/plain");
-    });
-    s->Start();
-  }
+  // "shop:till" in Base64.
+  for (LoopbackServer* s : {&server, &other}) ServeLoginRequired(*s, "Basic c2hvcDp0aWxs");
 
   int asked = 0;
   std::vector<int> statuses;
@@ -403,12 +396,7 @@ BOOL CALLBACK FirstVisibleWindow(HWND AWindow, LPARAM AFound) {
 
 TEST(WinInetTransport, TheSystemsLoginDialogIsOwnedByTheWizardsWindowAndCentredOnIt) {
   LoopbackServer server;
-  server.Routes().Get("/private", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 401;
-    res.set_header("WWW-Authenticate", "Basic realm=\"Quayline\"");
-    res.set_content("no", "text/plain");
-  });
-  server.Start();
+  ServeLoginRequired(server);
   // Off the screen's centre, so that a dialog placed by the system alone
   // would not happen to sit on it.
   HWND owner = CreateWindowExW(0, L"STATIC", L"wizard", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 60, 640, 420, nullptr,

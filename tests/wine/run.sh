@@ -5,10 +5,8 @@
 # once under a lock while the others wait.
 #   run.sh PREFIX PROGRAM [ARGUMENTS...]
 set -eu
-if [ $# -lt 2 ]; then
-  echo "usage: $0 PREFIX PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
+. "$(dirname "$0")/../../scripts/lib/arguments.sh"
+tw_need_arguments 2 $# "PREFIX PROGRAM [ARGUMENTS...]"
 prefix=$1
 shift
 

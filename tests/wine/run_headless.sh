@@ -8,10 +8,8 @@
 # the prefix's font folder, as a Windows system has it.
 #   run_headless.sh PREFIX PROGRAM [ARGUMENTS...]
 set -eu
-if [ $# -lt 2 ]; then
-  echo "usage: $0 PREFIX PROGRAM [ARGUMENTS...]" >&2
-  exit 2
-fi
+. "$(dirname "$0")/../../scripts/lib/arguments.sh"
+tw_need_arguments 2 $# "PREFIX PROGRAM [ARGUMENTS...]"
 prefix=$1
 shift
 run=$(dirname "$0")/run.sh
