@@ -66,7 +66,7 @@ if [ "$only" != linux ] && [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$
     --launcher "$wine")
 fi
 
-[ ${#editions[@]} -gt 0 ] || { echo "no Windows build to time: the cross compiler is missing"; exit 1; }
+[ ${#editions[@]} -gt 0 ] || { echo "no Windows build to time in $win"; exit 1; }
 if ! "$build/bench/startup/startup_bench" "${editions[@]}" "$@" 2>"$work/programs.log"; then
   echo "== what the programs wrote (last lines)"
   tail -n 20 "$work/programs.log"
