@@ -1,11 +1,11 @@
 // The Linux floor of the start-up benchmark: what a person sees first of the
 // wizard in install mode and nothing more, as plain Qt widgets with no
 // framework of ours: the window of the wizard's client size, the form font
-// (the same Tahoma files the wizard registers), the product's skin (the same
-// style sheet file, set before any widget exists so each is polished once),
-// the white header band and the grey band below it, the logo from the same
-// PNG, the header, the two agreement boxes with their links and the Proceed
-// button: the wizard's first picture, pixel for pixel.
+// (the same Tahoma files the wizard registers), the product skin's rules for
+// what the first page shows and no others (set before any widget exists, so
+// each is polished once), the white header band and the grey band below it,
+// the logo from the same PNG, the header, the two agreement boxes with their
+// links and the Proceed button: the wizard's first picture, pixel for pixel.
 // Usage: floor_qt_window WIDTH HEIGHT (534 x 352 without them).
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +31,20 @@ QFont Tahoma(int APixelHeight, bool ABold) {
   return font;
 }
 
+// The rules of resources/skin/MI_SKIN.qss that the first picture draws with:
+// the two page bands, the button and the check boxes as they first show.
+constexpr char kFirstPageSkin[] = R"(
+QStackedWidget[skinSection="MENUITEM"] { background-color: #f5f6f8; border: none; }
+QStackedWidget#pcTop[skinSection="MENUITEM"] { background-color: #ffffff; border-bottom: 1px solid #dde2e7; }
+QPushButton[skinSection="BUTTON"] {
+  color: #ffffff; background-color: #0f7b6c; border: 1px solid #0b6659; border-radius: 5px; padding: 2px 14px;
+}
+QCheckBox[skinSection="CHECKBOX"] { color: #1f2a33; spacing: 6px; }
+QCheckBox[skinSection="CHECKBOX"]::indicator {
+  width: 14px; height: 14px; background-color: #ffffff; border: 1px solid #8c99a6; border-radius: 3px;
+}
+)";
+
 // A band of the page in the skin's look: the sheet picks page areas out by
 // their class and section.
 QStackedWidget* Band(QWidget* AWindow, const char* AName, int ATop, int AHeight) {
@@ -47,8 +61,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
     if (QFile::exists(QString::fromLatin1(path))) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-  QFile skin(QStringLiteral(":/MI_SKIN.qss"));
-  if (skin.open(QIODevice::ReadOnly)) application.setStyleSheet(QString::fromUtf8(skin.readAll()));
+  application.setStyleSheet(QLatin1String(kFirstPageSkin));
   const int width = argc > 2 ? std::atoi(argv[1]) : 534;
   const int height = argc > 2 ? std::atoi(argv[2]) : 352;
   QWidget window;
