@@ -24,10 +24,12 @@
 
 int main(int argc, char** argv) {
   StartupMark("main");
-  // The reseller's block is read while the toolkit starts.
   SetXmlReaderFactory(&NativeXmlReaderFactory());
-  StartReadingInstallerCobranding();
   TQtApplication application(argc, argv);
+  // The reseller's block is read while the first page is made. Beside the
+  // toolkit's own start, which maps libraries and faults in their pages, the
+  // read slowed that start by more than the read takes on a busy machine.
+  StartReadingInstallerCobranding();
   TQtMessageLoop messageLoop;
   SetMessageLoop(&messageLoop);
   TQtUi ui;

@@ -9,6 +9,7 @@
 # build/windows): its wizard against the Win32 floor and a bare Win32 window
 # of the same size, all under Wine, in the same run, in a Wine prefix of that build made
 # before the first pair (a new prefix shows a window of its own first).
+# TW_BENCH_EDITIONS=linux (or windows) times one edition alone; both by default.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib/ccache.sh"
@@ -32,17 +33,20 @@ tw_xvfb_start "$work"
 mkdir -m 700 "$work/runtime" "$work/temp"
 export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/temp
 
-editions=(--edition Linux "$build/app/QuaylineManagerSetup" "$build/bench/startup/floor_qt_window"
+only=${TW_BENCH_EDITIONS:-all}
+case $only in all | linux | windows) ;; *) echo "TW_BENCH_EDITIONS: all, linux or windows, not $only"; exit 2 ;; esac
+editions=()
+[ "$only" = windows ] || editions+=(--edition Linux "$build/app/QuaylineManagerSetup" "$build/bench/startup/floor_qt_window"
   "$build/bench/startup/bare_qt_window")
 win=${WIN_BUILD_DIR:-$root/build/windows}
 # The Windows pair is built here too when the cross compiler is installed.
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+if [ "$only" != linux ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_PROFILE=sandbox -DTW_BUILD_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" >"$win.configure.log" 2>&1 ||
     { cat "$win.configure.log"; exit 1; }
   cmake --build "$win" -j2 --target QuaylineManagerSetup floor_win32_window bare_win32_window
 fi
-if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/floor_win32_window.exe" ] &&
+if [ "$only" != linux ] && [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/floor_win32_window.exe" ] &&
   [ -f "$win/bench/startup/bare_win32_window.exe" ]; then
   # Debian keeps wine64 and wineserver out of PATH.
   wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
@@ -62,12 +66,14 @@ if [ -f "$win/app/QuaylineManagerSetup.exe" ] && [ -f "$win/bench/startup/floor_
     --launcher "$wine")
 fi
 
+[ ${#editions[@]} -gt 0 ] || { echo "no Windows build to time in $win"; exit 1; }
 if ! "$build/bench/startup/startup_bench" "${editions[@]}" "$@" 2>"$work/programs.log"; then
   echo "== what the programs wrote (last lines)"
   tail -n 20 "$work/programs.log"
   exit 1
 fi
 
+[ "$only" = linux ] && exit 0
 # ---- The size of the Windows release programs ----
 # What a shop downloads, per architecture: the 64-bit wizard timed above and
 # a 32-bit release build of it (WIN32_BUILD_DIR, default build/windows32).

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <memory>
 
 #include "platform/FileCopy.h"
 #include "platform/FileStream.h"
@@ -17,9 +17,16 @@ namespace {
 
 // Large enough that a file of a few hundred megabytes takes a handful of calls.
 constexpr size_t kKernelChunk = size_t{1} << 30;
-// A piece that stays in the processor's cache between its read, its look
-// and its write.
-constexpr size_t kBufferSize = 1024 * 1024;
+// A piece stays in the processor's cache between its read, its look and its
+// write, and a large file takes few calls; but every page of a fresh buffer
+// costs a fault, so a small file (the wizard copies its own file of about a
+// megabyte while the toolkit starts) gets a buffer of an eighth of its size.
+constexpr size_t kMinBufferSize = 128 * 1024;
+constexpr size_t kMaxBufferSize = 1024 * 1024;
+
+size_t BufferSizeFor(off_t AFileSize) {
+  return std::clamp(static_cast<size_t>(AFileSize) / 8, kMinBufferSize, kMaxBufferSize);
+}
 
 enum class TWay { CopyFileRange, SendFile, Buffer };
 
@@ -27,12 +34,13 @@ enum class TWay { CopyFileRange, SendFile, Buffer };
 // files (other file systems, kinds of file or kernels), not that I/O failed.
 bool Unsupported(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-ssize_t CopyThroughBuffer(int in, int out, std::vector<char>& buffer, const TCopiedPiece* onPiece) {
-  buffer.resize(kBufferSize);
-  const ssize_t got = ::read(in, buffer.data(), buffer.size());
-  if (got > 0 && onPiece) (*onPiece)(buffer.data(), static_cast<size_t>(got));
+ssize_t CopyThroughBuffer(int in, int out, std::unique_ptr<char[]>& buffer, size_t size, const TCopiedPiece* onPiece) {
+  // Left unfilled: the read writes over it.
+  if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(size);
+  const ssize_t got = ::read(in, buffer.get(), size);
+  if (got > 0 && onPiece) (*onPiece)(buffer.get(), static_cast<size_t>(got));
   for (ssize_t done = 0; got > 0 && done < got;) {
-    const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+    const ssize_t put = ::write(out, buffer.get() + done, static_cast<size_t>(got - done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return -1;
     done += put;
@@ -65,7 +73,7 @@ bool CopyToDescriptor(const std::string& ASource, int ADestination, const TCopie
   const TFileDescriptor closer(in);
 
   TWay way = AOnPiece ? TWay::Buffer : TWay::CopyFileRange;
-  std::vector<char> buffer;
+  std::unique_ptr<char[]> buffer;
   while (true) {
     ssize_t copied;
     if (way == TWay::CopyFileRange)
@@ -73,7 +81,7 @@ bool CopyToDescriptor(const std::string& ASource, int ADestination, const TCopie
     else if (way == TWay::SendFile)
       copied = ::sendfile(ADestination, in, nullptr, kKernelChunk);
     else
-      copied = CopyThroughBuffer(in, ADestination, buffer, AOnPiece);
+      copied = CopyThroughBuffer(in, ADestination, buffer, BufferSizeFor(st.st_size), AOnPiece);
 
     if (copied == 0) return true;
     if (copied > 0) continue;
