@@ -11,13 +11,7 @@
 #include "ui/win32/WinFont.h"
 #include "ui/win32/WinForm.h"
 
-namespace {
-constexpr wchar_t kControlProperty[] = L"TillwrightControl";
-}  // namespace
-
-IWinControl* WinControlOf(HWND AWindow) {
-  return AWindow ? static_cast<IWinControl*>(GetPropW(AWindow, kControlProperty)) : nullptr;
-}
+IWinControl* WinControlOf(HWND AWindow) { return AWindow ? SubclassedControlOf(AWindow) : nullptr; }
 
 HWND WinHandleOf(const IControl* AControl) {
   const auto* control = dynamic_cast<const IWinControl*>(AControl);
@@ -49,7 +43,6 @@ void TWinControlCore::Attach(IWinControl& AControl, HWND AWindow, const std::str
   FWindow = AWindow;
   FName = AName;
   FTakesFocus = ATakesFocus;
-  SetPropW(AWindow, kControlProperty, &AControl);
   SetControlName(AWindow, AName);
   InstallControlEvents(AControl);
   // A new window (a made-again one too) starts with the system's font.
@@ -59,7 +52,7 @@ void TWinControlCore::Attach(IWinControl& AControl, HWND AWindow, const std::str
 
 void TWinControlCore::WindowDestroyed() {
   ClearControlName(FWindow);
-  RemovePropW(FWindow, kControlProperty);
+  ForgetSubclassedControl(FWindow);
   FWindow = nullptr;
 }
 

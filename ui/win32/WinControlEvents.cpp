@@ -1,8 +1,9 @@
 #include "ui/win32/WinControlEvents.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "ui/EventHandler.h"
@@ -12,13 +13,54 @@
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
+// Each subclassed window's control and the procedure it had before, kept in
+// the process rather than on the window: a window property is a round trip to
+// the Wine server on every read (tens of microseconds), and the common
+// controls' own subclassing reads several per message, which made a message
+// to a control cost a hundred times one to a plain window.
+struct TSubclass {
+  // Null once the control has let go of its window: the procedure only
+  // passes messages on.
+  IWinControl* Control = nullptr;
+  WNDPROC Previous = nullptr;
+};
+
+std::mutex gSubclassLock;
+std::unordered_map<HWND, TSubclass> gSubclasses;
+
+bool FindSubclass(HWND AWindow, TSubclass& AFound) {
+  const std::lock_guard lock(gSubclassLock);
+  const auto found = gSubclasses.find(AWindow);
+  if (found == gSubclasses.end()) return false;
+  AFound = found->second;
+  return true;
+}
+
+LRESULT CALLBACK SubclassProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam);
+
+// Gives the window its own procedure back when no one has subclassed it over
+// this one; otherwise this one stays in the chain, passing messages on, until
+// the window goes (AGoing: it is going now, and its entry with it).
+void Unsubclass(HWND AWindow, bool AGoing) {
+  const std::lock_guard lock(gSubclassLock);
+  const auto found = gSubclasses.find(AWindow);
+  if (found == gSubclasses.end()) return;
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(AWindow, GWLP_WNDPROC)) == &SubclassProc) {
+    SetWindowLongPtrW(AWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second.Previous));
+    gSubclasses.erase(found);
+  } else if (AGoing) {
+    gSubclasses.erase(found);
+  } else {
+    found->second.Control = nullptr;
+  }
+}
 
 class TEvents {
  public:
-  TEvents(IWinControl& AControl, HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam)
+  TEvents(IWinControl& AControl, WNDPROC APrevious, HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam)
       : FControl(AControl),
         FEvents(AControl.Control()),
+        FPrevious(APrevious),
         FWindow(AWindow),
         FMessage(AMessage),
         FWParam(AWParam),
@@ -69,7 +111,7 @@ class TEvents {
         return PositionChanged();
       case WM_NCDESTROY: {
         FControl.Core().WindowDestroyed();
-        RemoveWindowSubclass(FWindow, &Proc, kSubclassId);
+        Unsubclass(FWindow, true);
         return Default();
       }
       default:
@@ -77,17 +119,12 @@ class TEvents {
     }
   }
 
-  static LRESULT CALLBACK Proc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam, UINT_PTR, DWORD_PTR AData) {
-    auto* control = reinterpret_cast<IWinControl*>(AData);
-    TEvents events(*control, AWindow, AMessage, AWParam, ALParam);
-    return RunGuarded([&events] { return events.Handle(); });
-  }
 
  private:
   TWinInput& Input() { return FControl.Core().Input(); }
-  LRESULT Default() { return DefSubclassProc(FWindow, FMessage, FWParam, FLParam); }
+  LRESULT Default() { return CallWindowProcW(FPrevious, FWindow, FMessage, FWParam, FLParam); }
   LRESULT Native(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
-    return DefSubclassProc(FWindow, AMessage, AWParam, ALParam);
+    return CallWindowProcW(FPrevious, FWindow, AMessage, AWParam, ALParam);
   }
   // Handlers may destroy the control's window (and with it the control).
   bool Alive() const { return IsWindow(FWindow) && WinControlOf(FWindow) == &FControl; }
@@ -229,16 +266,47 @@ class TEvents {
 
   IWinControl& FControl;
   IControl& FEvents;
+  WNDPROC FPrevious;
   HWND FWindow;
   UINT FMessage;
   WPARAM FWParam;
   LPARAM FLParam;
 };
 
+LRESULT CALLBACK SubclassProc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
+  TSubclass subclass;
+  if (!FindSubclass(AWindow, subclass)) return DefWindowProcW(AWindow, AMessage, AWParam, ALParam);
+  if (!subclass.Control) {
+    if (AMessage == WM_NCDESTROY) Unsubclass(AWindow, true);
+    return CallWindowProcW(subclass.Previous, AWindow, AMessage, AWParam, ALParam);
+  }
+  TEvents events(*subclass.Control, subclass.Previous, AWindow, AMessage, AWParam, ALParam);
+  return RunGuarded([&events] { return events.Handle(); });
+}
+
 }  // namespace
 
 void InstallControlEvents(IWinControl& AControl) {
-  SetWindowSubclass(AControl.Core().Handle(), &TEvents::Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(&AControl));
+  HWND window = AControl.Core().Handle();
+  const std::lock_guard lock(gSubclassLock);
+  TSubclass& subclass = gSubclasses[window];
+  subclass.Control = &AControl;
+  // Installed again on a window that still has it: the chain stays as it is.
+  const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+  if (subclass.Previous && current == &SubclassProc) return;
+  subclass.Previous = current;
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
 }
 
-void UninstallControlEvents(HWND AWindow) { RemoveWindowSubclass(AWindow, &TEvents::Proc, kSubclassId); }
+void UninstallControlEvents(HWND AWindow) { Unsubclass(AWindow, false); }
+
+IWinControl* SubclassedControlOf(HWND AWindow) {
+  TSubclass subclass;
+  return FindSubclass(AWindow, subclass) ? subclass.Control : nullptr;
+}
+
+void ForgetSubclassedControl(HWND AWindow) {
+  const std::lock_guard lock(gSubclassLock);
+  const auto found = gSubclasses.find(AWindow);
+  if (found != gSubclasses.end()) found->second.Control = nullptr;
+}

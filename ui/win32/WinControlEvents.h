@@ -1,5 +1,6 @@
 // Turns a control's window messages into its handlers (ui/Controls.h), over a
-// subclass of its window (SetWindowSubclass):
+// subclass of its window (its window procedure replaced, the old one called
+// for the default handling):
 // - a left press reaches OnMouseDown once the control itself took it; a
 //   control without clicks of its own (a label, an image, a page) clicks when
 //   the press is released over it; OnAfterMessage(WM_LBUTTONUP) comes after
@@ -26,3 +27,7 @@ class IWinControl;
 
 void InstallControlEvents(IWinControl& AControl);
 void UninstallControlEvents(HWND AWindow);
+// The control whose events a window carries; null for any other window, and
+// once the control has let go of it (ForgetSubclassedControl). Any thread.
+IWinControl* SubclassedControlOf(HWND AWindow);
+void ForgetSubclassedControl(HWND AWindow);

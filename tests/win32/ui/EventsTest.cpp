@@ -117,4 +117,55 @@ TEST_F(EventsTest, ALinksFocusMarkFollowsTheWindowsKeyboardCues) {
   EXPECT_FALSE(PictureOf(H(link)) == unfocused) << "no mark after the Tab";
 }
 
+// Someone else's subclass over a control's window (an accessibility tool, a
+// test's stand-in) stays in the chain when the control lets go of the window:
+// it is told of the window's end, and the window made again in its place is
+// the control's.
+class TMessageCounter {
+ public:
+  explicit TMessageCounter(HWND AWindow) : FWindow(AWindow) {
+    SetWindowSubclass(FWindow, &Proc, kId, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~TMessageCounter() {
+    if (!Destroyed) RemoveWindowSubclass(FWindow, &Proc, kId);
+  }
+  int Seen = 0;
+  bool Destroyed = false;
+
+ private:
+  static constexpr UINT_PTR kId = 78;
+  static LRESULT CALLBACK Proc(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam, UINT_PTR, DWORD_PTR AData) {
+    auto* self = reinterpret_cast<TMessageCounter*>(AData);
+    ++self->Seen;
+    if (AMessage == WM_NCDESTROY) {
+      self->Destroyed = true;
+      RemoveWindowSubclass(AWindow, &Proc, kId);
+    }
+    return DefSubclassProc(AWindow, AMessage, AWParam, ALParam);
+  }
+  HWND FWindow;
+};
+
+TEST_F(EventsTest, ASubclassOverAControlOutlivesTheControlsHoldOnTheWindow) {
+  IMemo* memo = Form->CreateMemo(nullptr, "mmAgreement");
+  memo->SetText("terms");
+  HWND old = H(memo);
+  ASSERT_EQ(WinControlOf(old), dynamic_cast<IWinControl*>(memo));
+  TMessageCounter counter(old);
+  SendMessageW(old, WM_NULL, 0, 0);
+  EXPECT_EQ(counter.Seen, 1);
+  // Made again with other scroll bars: the old window goes with the counter on top.
+  memo->SetVerticalScrollBarOnly();
+  EXPECT_TRUE(counter.Destroyed) << "the subclass over the control was cut out of the chain";
+  EXPECT_EQ(WinControlOf(old), nullptr);
+  HWND made = H(memo);
+  ASSERT_NE(made, old);
+  EXPECT_EQ(WinControlOf(made), dynamic_cast<IWinControl*>(memo));
+  EXPECT_EQ(memo->Text(), "terms");
+  // A window of no control is no control's.
+  HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, Window(), nullptr, nullptr, nullptr);
+  EXPECT_EQ(WinControlOf(plain), nullptr);
+  DestroyWindow(plain);
+}
+
 }  // namespace
