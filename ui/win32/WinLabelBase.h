@@ -74,7 +74,8 @@ class TWinLabelBase : public TWinControl<TInterface> {
       this->SetBounds(
           {bounds.Left, bounds.Top, FWordWrap ? bounds.Width : ToDesign(size.cx, dpi), ToDesign(size.cy, dpi)});
     }
-    InvalidateRect(window, nullptr, TRUE);
+    // A window that is not on screen is painted whole when it shows.
+    if (IsWindowVisible(window)) InvalidateRect(window, nullptr, TRUE);
   }
   std::string FCaption;
   bool FAutoSize = true;
