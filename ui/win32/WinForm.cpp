@@ -149,8 +149,9 @@ void TWinForm::ApplySkin(const std::string& ASkin) { TWinSkin::Set(ASkin); }
 void TWinForm::Restyle() {
   for (IWinControl* control : FWinControls) control->Restyle();
   FHint.Restyle();
-  if (HWND window = FCore.Handle())
-    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // A form not on screen is painted whole when it shows.
+  HWND window = FCore.Handle();
+  if (window && IsWindowVisible(window)) RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void TWinForm::ApplyInheritedFonts() {
