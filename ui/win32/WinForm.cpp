@@ -151,7 +151,8 @@ void TWinForm::Restyle() {
   FHint.Restyle();
   // A form not on screen is painted whole when it shows.
   HWND window = FCore.Handle();
-  if (window && IsWindowVisible(window)) RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (window && IsWindowVisible(window))
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void TWinForm::ApplyInheritedFonts() {
