@@ -38,6 +38,15 @@ HWND Child(HWND AParent, const wchar_t* AClass, const wchar_t* AText, DWORD ASty
   return window;
 }
 
+// The size of a one-line text in AFont, as a label sized to its text takes it.
+SIZE TextSize(HDC ADC, HFONT AFont, const wchar_t* AText) {
+  HGDIOBJ previous = SelectObject(ADC, AFont);
+  SIZE size{};
+  GetTextExtentPoint32W(ADC, AText, lstrlenW(AText), &size);
+  SelectObject(ADC, previous);
+  return size;
+}
+
 // The logo resource as a bitmap on the window's colour; null when it cannot be decoded.
 HBITMAP LoadLogo() {
   HRSRC resource = FindResourceW(nullptr, L"WELCOME", MAKEINTRESOURCEW(10));
@@ -116,11 +125,16 @@ int WINAPI wWinMain(HINSTANCE AInstance, HINSTANCE, PWSTR, int AShow) {
   if (HBITMAP bitmap = LoadLogo()) SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
   Child(window, L"STATIC", L"Tillwright Setup Wizard", SS_NOPREFIX, 172, 15, 273, 23, header);
   Child(window, L"BUTTON", L"", BS_AUTOCHECKBOX | WS_TABSTOP, 50, kBottomTop + 94, 20, 20, form);
-  Child(window, L"STATIC", L"Yes, I agree with the terms and condition of License Agreement", SS_NOTIFY, 72,
-        kBottomTop + 96, 330, 14, form);
+  // The agreements' labels are as wide as their texts, as the wizard sizes its own.
+  const wchar_t* const license = L"Yes, I agree with the terms and condition of License Agreement";
+  const wchar_t* const service = L"Yes, I agree with the terms and condition of Service Level Agreement";
+  HDC screen = GetDC(nullptr);
+  const SIZE licenseSize = TextSize(screen, form, license);
+  const SIZE serviceSize = TextSize(screen, form, service);
+  ReleaseDC(nullptr, screen);
+  Child(window, L"STATIC", license, SS_NOTIFY, 72, kBottomTop + 96, licenseSize.cx, licenseSize.cy, form);
   Child(window, L"BUTTON", L"", BS_AUTOCHECKBOX | WS_TABSTOP, 50, kBottomTop + 114, 20, 20, form);
-  Child(window, L"STATIC", L"Yes, I agree with the terms and condition of Service Level Agreement", SS_NOTIFY, 72,
-        kBottomTop + 117, 360, 14, form);
+  Child(window, L"STATIC", service, SS_NOTIFY, 72, kBottomTop + 117, serviceSize.cx, serviceSize.cy, form);
   Child(window, L"BUTTON", L"Proceed to Installation", BS_PUSHBUTTON | WS_TABSTOP, 157, kBottomTop + 161, 226, 28,
         form);
   ShowWindow(window, AShow);

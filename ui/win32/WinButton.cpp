@@ -26,11 +26,11 @@ void TWinButton::Restyle() {
     FOwnerDrawn = ownerDrawn;
     SendMessageW(Window(), BM_SETSTYLE, ownerDrawn ? BS_OWNERDRAW : BS_PUSHBUTTON, TRUE);
   }
-  InvalidateRect(Window(), nullptr, TRUE);
+  InvalidateShown(Window(), TRUE);
 }
 
 void TWinButton::HoverChanged() {
-  if (FOwnerDrawn) InvalidateRect(Window(), nullptr, FALSE);
+  if (FOwnerDrawn) InvalidateShown(Window(), FALSE);
 }
 
 bool TWinButton::DrawItem(const DRAWITEMSTRUCT& AItem) {

@@ -21,7 +21,7 @@ bool TWinCheckBox::Checked() const {
 void TWinCheckBox::SetChecked(bool AChecked) {
   FChecked = AChecked;
   if (FOwnerDrawn)
-    InvalidateRect(Window(), nullptr, FALSE);
+    InvalidateShown(Window(), FALSE);
   else
     SendMessageW(Window(), BM_SETCHECK, AChecked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
@@ -46,11 +46,11 @@ void TWinCheckBox::Restyle() {
     SendMessageW(Window(), BM_SETSTYLE, ownerDrawn ? BS_OWNERDRAW : BS_AUTOCHECKBOX, TRUE);
     SetChecked(checked);
   }
-  InvalidateRect(Window(), nullptr, TRUE);
+  InvalidateShown(Window(), TRUE);
 }
 
 void TWinCheckBox::HoverChanged() {
-  if (FOwnerDrawn) InvalidateRect(Window(), nullptr, FALSE);
+  if (FOwnerDrawn) InvalidateShown(Window(), FALSE);
 }
 
 bool TWinCheckBox::DrawItem(const DRAWITEMSTRUCT& AItem) {

@@ -60,7 +60,7 @@ HBRUSH TWinContainer::BackgroundBrush() const {
 
 void TWinContainer::SetColour(std::optional<COLORREF> AColour) {
   FColour = AColour;
-  if (HWND window = FOwner.Window()) InvalidateRect(window, nullptr, TRUE);
+  if (HWND window = FOwner.Window()) InvalidateShown(window, TRUE);
 }
 
 std::optional<COLORREF> TWinContainer::BottomLine() const {

@@ -10,5 +10,5 @@ HBRUSH IWinControl::ControlColour(HDC ADC) {
 }
 
 void IWinControl::Restyle() {
-  if (HWND window = Window()) InvalidateRect(window, nullptr, TRUE);
+  if (HWND window = Window()) InvalidateShown(window, TRUE);
 }

@@ -101,6 +101,13 @@ void TWinControlCore::SetBounds(const TBounds& ABounds) {
   if (!FWindow) return;
   FBounds = ABounds;
   const RECT rect = ToDevice(ABounds, Dpi());
+  // Labels sized to their text and realigning parents set the same bounds
+  // again and again while a form is built; under Wine every move costs
+  // several round trips to the server, so one that changes nothing is not made.
+  RECT now;
+  GetWindowRect(FWindow, &now);
+  MapWindowPoints(HWND_DESKTOP, GetParent(FWindow), reinterpret_cast<POINT*>(&now), 2);
+  if (EqualRect(&now, &rect)) return;
   SetWindowPos(FWindow, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }

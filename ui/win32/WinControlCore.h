@@ -51,7 +51,8 @@ class TWinControlCore {
   // ATakesFocus: the window takes the focus, so it has a tab stop to switch.
   HWND CreateChild(IWinControl& AControl, const wchar_t* AClass, DWORD AStyle, DWORD AExStyle, const std::string& AName,
                    bool ATakesFocus);
-  // The same for a window made elsewhere (a form's top-level window).
+  // The same for a window made elsewhere (a form's top-level window); a new
+  // window, not yet named.
   void Attach(IWinControl& AControl, HWND AWindow, const std::string& AName, bool ATakesFocus);
   // From the window procedure, as the window goes.
   void WindowDestroyed();

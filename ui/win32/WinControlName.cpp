@@ -33,7 +33,6 @@ IAccPropServices* AccessibleProperties() {
 }  // namespace
 
 void SetControlName(HWND AWindow, const std::string& AName) {
-  ClearControlName(AWindow);
   const std::wstring name = Utf8ToWide(AName);
   if (name.empty()) return;
   if (const ATOM atom = GlobalAddAtomW(name.c_str()))

@@ -10,6 +10,8 @@
 
 #include <string>
 
+// For a new window, which has no name yet: under Wine each property asked
+// for or removed is a round trip to the server, one per control at start.
 void SetControlName(HWND AWindow, const std::string& AName);
 // Before the window goes: frees the atom and the annotation.
 void ClearControlName(HWND AWindow);

@@ -120,9 +120,14 @@ void TWinForm::ChangeStyle(DWORD ASet, DWORD AClear) {
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   style = (style & ~static_cast<LONG_PTR>(AClear)) | static_cast<LONG_PTR>(ASet);
   SetWindowLongPtrW(window, GWL_STYLE, style);
-  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // Another frame keeps the client area as it was.
-  ApplyClientSize(client.Width, client.Height);
+  // Another frame keeps the client area as it was: the new frame and its size
+  // in one move, since under Wine each move costs several server round trips.
+  const int dpi = FCore.Dpi();
+  RECT rect{0, 0, ToDevice(client.Width, dpi), ToDevice(client.Height, dpi)};
+  AdjustWindowRectForDpi(rect, static_cast<DWORD>(style), static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)),
+                         dpi);
+  SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinForm::SetResizable(bool AResizable) {
@@ -144,7 +149,9 @@ void TWinForm::ApplySkin(const std::string& ASkin) { TWinSkin::Set(ASkin); }
 void TWinForm::Restyle() {
   for (IWinControl* control : FWinControls) control->Restyle();
   FHint.Restyle();
-  if (HWND window = FCore.Handle())
+  // A form not on screen is painted whole when it shows.
+  HWND window = FCore.Handle();
+  if (window && IsWindowVisible(window))
     RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 

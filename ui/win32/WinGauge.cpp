@@ -35,7 +35,7 @@ void TWinGauge::SetTextColorBlack() {
 
 void TWinGauge::Update() {
   FProgress = std::clamp(FProgress, 0, std::max(FMaxValue, 0));
-  InvalidateRect(Window(), nullptr, FALSE);
+  InvalidateShown(Window(), FALSE);
 }
 
 std::string TWinGauge::Text() const {

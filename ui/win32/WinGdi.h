@@ -45,3 +45,10 @@ class TSelected {
   HDC FDC;
   HGDIOBJ FPrevious;
 };
+
+// Marks a window for repainting, if it is on screen: one that is not is
+// painted whole when it shows, and under Wine each invalidation is a round
+// trip to the server, dozens of them while a form is built.
+inline void InvalidateShown(HWND AWindow, BOOL AErase) {
+  if (AWindow && IsWindowVisible(AWindow)) InvalidateRect(AWindow, nullptr, AErase);
+}

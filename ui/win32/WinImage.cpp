@@ -19,22 +19,22 @@ void TWinImage::SetPicture(TPictureRef APicture) {
   FPicture = std::move(APicture);
   FScaled.reset();
   FScaledFrom = nullptr;
-  InvalidateRect(Window(), nullptr, FALSE);
+  InvalidateShown(Window(), FALSE);
 }
 
 void TWinImage::SetCenter(bool ACenter) {
   FCenter = ACenter;
-  InvalidateRect(Window(), nullptr, FALSE);
+  InvalidateShown(Window(), FALSE);
 }
 
 void TWinImage::SetStretch(bool AStretch) {
   FStretch = AStretch;
-  InvalidateRect(Window(), nullptr, FALSE);
+  InvalidateShown(Window(), FALSE);
 }
 
 void TWinImage::SetTransparent(bool ATransparent) {
   FTransparent = ATransparent;
-  InvalidateRect(Window(), nullptr, FALSE);
+  InvalidateShown(Window(), FALSE);
 }
 
 bool TWinImage::DrawItem(const DRAWITEMSTRUCT& AItem) {

@@ -62,9 +62,12 @@ class TWinLabelBase : public TWinControl<TInterface> {
   void Update() {
     HWND window = this->Window();
     if (!window) return;
-    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_NOPREFIX);
+    const LONG_PTR present = GetWindowLongPtrW(window, GWL_STYLE);
+    LONG_PTR style = present & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_NOPREFIX);
     style |= (FWordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP) | (FShowAccelChar ? 0 : SS_NOPREFIX);
-    SetWindowLongPtrW(window, GWL_STYLE, style);
+    // Under Wine a style set is a round trip to the server and a check of the
+    // display settings, even when nothing changes.
+    if (style != present) SetWindowLongPtrW(window, GWL_STYLE, style);
     if (FAutoSize) {
       const TBounds bounds = this->Bounds();
       const int dpi = this->FCore.Dpi();
@@ -74,7 +77,7 @@ class TWinLabelBase : public TWinControl<TInterface> {
       this->SetBounds(
           {bounds.Left, bounds.Top, FWordWrap ? bounds.Width : ToDesign(size.cx, dpi), ToDesign(size.cy, dpi)});
     }
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateShown(window, TRUE);
   }
   std::string FCaption;
   bool FAutoSize = true;

@@ -28,5 +28,5 @@ void TWinMarquee::Restyle() {
     SendMessageW(window, PBM_SETBARCOLOR, 0, ToColorRef(stops.back()));
     SendMessageW(window, PBM_SETBKCOLOR, 0, TWinSkin::Background(gauge).value_or(CLR_DEFAULT));
   }
-  InvalidateRect(window, nullptr, TRUE);
+  InvalidateShown(window, TRUE);
 }

@@ -33,5 +33,5 @@ void TWinWebLink::DrawOverNative(HDC ADC) {
 
 void TWinWebLink::FocusLookChanged() {
   // The static control has no focus look of its own and would not repaint.
-  InvalidateRect(Window(), nullptr, TRUE);
+  InvalidateShown(Window(), TRUE);
 }
