@@ -29,17 +29,5 @@ tw_xvfb_start "$work" || exit 1
 
 "$floor" 534 352 &
 pid=$!
-if tw_wait_window "$pid" 60; then
-  sleep 1
-  tw_shot "$TW_WINDOW" "$out/floor.png"
-  if [ -f "$out/floor.png" ]; then
-    differing=$(compare -metric AE "$reference" "$out/floor.png" "$out/floor-diff.png" 2>&1)
-    [ "$differing" = 0 ] ||
-      tw_fail "the floor's picture differs from $reference in $differing pixels (see $out/floor-diff.png)"
-  else
-    tw_fail "no picture of the floor"
-  fi
-else
-  tw_fail "the floor showed no window"
-fi
+tw_expect_picture "$pid" "the floor" "$out/floor.png" "$reference"
 tw_verdict

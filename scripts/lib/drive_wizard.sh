@@ -181,6 +181,26 @@ tw_shot() {
   fi
 }
 
+# tw_expect_picture PID WHAT SHOT REFERENCE: once PID's window has shown and
+# settled, its screenshot SHOT is pixel for pixel REFERENCE; a difference
+# leaves SHOT with "-diff" beside it.
+tw_expect_picture() {
+  local pid=$1 what=$2 shot=$3 reference=$4 differing
+  if ! tw_wait_window "$pid" 60; then
+    tw_fail "$what showed no window"
+    return
+  fi
+  # Whatever comes after the first paint has come by now.
+  sleep 1
+  tw_shot "$TW_WINDOW" "$shot"
+  if [ ! -f "$shot" ]; then
+    tw_fail "no picture of $what"
+    return
+  fi
+  differing=$(compare -metric AE "$reference" "$shot" "${shot%.png}-diff.png" 2>&1)
+  [ "$differing" = 0 ] || tw_fail "$what differs from $reference in $differing pixels (see ${shot%.png}-diff.png)"
+}
+
 tw_click() {
   timeout 10 xdotool mousemove --window "$1" "$2" "$3" click 1
   sleep 0.3

@@ -62,20 +62,7 @@ fi
 tw_log "the first picture"
 "${launch[@]}" &
 pid=$!
-if tw_wait_window "$pid" 60; then
-  # Whatever comes after the first paint has come by now.
-  sleep 1
-  tw_shot "$TW_WINDOW" "$out/first-page.png"
-  if [ -f "$out/first-page.png" ]; then
-    differing=$(compare -metric AE "$reference" "$out/first-page.png" "$out/first-page-diff.png" 2>&1)
-    [ "$differing" = 0 ] ||
-      tw_fail "the first page differs from $reference in $differing pixels (see $out/first-page-diff.png)"
-  else
-    tw_fail "no picture of the first page"
-  fi
-else
-  tw_fail "the wizard showed no window"
-fi
+tw_expect_picture "$pid" "the first page" "$out/first-page.png" "$reference"
 stop_wizard
 
 tw_log "Proceed as the first input"
