@@ -99,10 +99,14 @@ TEST_F(SampleTools, ApplicationLeavesItsTraceAndClosesOnMessage1221) {
   // Started as the wizard starts it: detached, without arguments.
   ASSERT_TRUE(RunProgram("\"" TW_SAMPLE_APP "\""));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Each condition is asked once a turn: a post that went through must not be
+  // asked again, since the application may have closed its window by then.
   auto waitFor = [&](auto done) {
-    while (!done() && std::chrono::steady_clock::now() < deadline)
+    while (true) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return done();
+    }
   };
   ASSERT_TRUE(waitFor([&] { return Trace().contains("application started pid="); })) << Trace().toStdString();
   const qint64 pid = FAppPid = Trace().section("pid=", 1).section(' ', 0, 0).trimmed().toLongLong();
