@@ -100,7 +100,8 @@ void TWinForm::SetOuterSize(int AWidth, int AHeight) {
   const int dpi = FCore.Dpi();
   SIZE size{ToDevice(AWidth, dpi), ToDevice(AHeight, dpi)};
   FitIntoWorkArea(window, size);
-  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, TakePendingFrame() | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+               TakePendingFrame() | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinForm::ApplyClientSize(int AWidth, int AHeight) {
