@@ -38,23 +38,13 @@ class TWinLabelBase : public TWinControl<TInterface> {
   }
   // A new font or skin: a label sized to its text takes the text's new size.
   void Restyle() override { Update(); }
-  TBounds Bounds() const override {
-    if (FSizeDeferred) const_cast<TWinLabelBase*>(this)->Update();
-    return TWinControl<TInterface>::Bounds();
-  }
-  void SetBounds(const TBounds& ABounds) override {
-    FSizeDeferred = false;
-    TWinControl<TInterface>::SetBounds(ABounds);
-  }
 
  protected:
   // ATakesFocus: a tab stop that takes the keys, as a link does.
   TWinLabelBase(TWinPlace APlace, const std::string& AName, bool ATakesFocus = false)
       : TWinControl<TInterface>(APlace) {
     // SS_NOTIFY: a static control otherwise lets the mouse through to its parent.
-    FMaking = true;
     this->Make(L"STATIC", SS_NOTIFY | SS_LEFTNOWORDWRAP | (ATakesFocus ? WS_TABSTOP : 0), 0, AName, ATakesFocus);
-    FMaking = false;
   }
 
   // Where the static control draws the caption: from the top left of its
@@ -78,12 +68,7 @@ class TWinLabelBase : public TWinControl<TInterface> {
     // Under Wine a style set is a round trip to the server and a check of the
     // display settings, even when nothing changes.
     if (style != present) SetWindowLongPtrW(window, GWL_STYLE, style);
-    // A new label has no caption yet, and is nearly always given one and a
-    // place next: it is sized when that comes, or when its size is asked for,
-    // instead of first to an empty caption, since under Wine every move costs
-    // round trips to the server.
-    FSizeDeferred = FMaking && FAutoSize;
-    if (FAutoSize && !FSizeDeferred) {
+    if (FAutoSize) {
       const TBounds bounds = this->Bounds();
       const int dpi = this->FCore.Dpi();
       const SIZE size =
@@ -98,6 +83,4 @@ class TWinLabelBase : public TWinControl<TInterface> {
   bool FAutoSize = true;
   bool FWordWrap = false;
   bool FShowAccelChar = true;
-  bool FMaking = false;
-  bool FSizeDeferred = false;
 };
