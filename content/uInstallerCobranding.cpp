@@ -102,9 +102,11 @@ void TInstallerCobranding::ReadBlockOf(const std::string& AFileName) {
   // copy, then that read of the copy, is the faster way. In any other file
   // (no block, or one further back) the search reads far back, as a rule to
   // the start, so its markers are sought in the bytes as they pass into the
-  // copy rather than in a second pass over the copy.
+  // copy rather than in a second pass over the copy. Where every copy passes
+  // through the program anyway, looking at the tail first only adds a read.
   std::string tail;
-  if (ReadFileTail(AFileName, static_cast<std::size_t>(kPieceSize), tail) && HoldsTwoMarkers(tail)) {
+  if (KernelCopiesFiles() && ReadFileTail(AFileName, static_cast<std::size_t>(kPieceSize), tail) &&
+      HoldsTwoMarkers(tail)) {
     if (!CopyFileInto(AFileName, copy.Stream())) return;
     if (FindCobrandingBlock(copy.Stream(), body)) ParseCobrandingXml(body);
     return;

@@ -21,6 +21,11 @@ using TCopiedPiece = std::function<void(const char* AData, std::size_t ACount)>;
 // anyway, where a kernel copy would need a second pass to read the copy back.
 bool CopyFileInto(const std::string& ASource, TFileStream& ADestination, const TCopiedPiece& AOnPiece);
 
+// Whether the plain CopyFileInto copies inside the kernel, without the
+// program's reads and writes (Linux); where it does not (Windows), a caller
+// that looks at every byte loses nothing by copying through the program.
+bool KernelCopiesFiles();
+
 // The last ACount bytes of the regular file APath (the whole of a shorter
 // one), the file opened as CopyFileInto opens it. False when it cannot be
 // opened or read, or is no regular file.

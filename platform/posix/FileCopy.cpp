@@ -114,6 +114,8 @@ bool CopyFileInto(const std::string& ASource, TFileStream& ADestination, const T
   return CopyToDescriptor(ASource, static_cast<int>(ADestination.NativeHandle()), &AOnPiece);
 }
 
+bool KernelCopiesFiles() { return true; }
+
 bool ReadFileTail(const std::string& APath, std::size_t ACount, std::string& ATail) {
   struct stat st {};
   const int in = OpenRegularFile(APath, st);

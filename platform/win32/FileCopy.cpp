@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "platform/FileStream.h"
 #include "platform/win32/WinText.h"
 
 namespace {
+
+constexpr DWORD kBufferSize = 64 * 1024;
 
 // Shared for reading and writing: the running program's own file, which the
 // co-branding read copies, is open already.
@@ -32,13 +34,16 @@ bool Copy(const std::string& ASource, TFileStream& ADestination, const TCopiedPi
   const HANDLE source = OpenForReading(ASource);
   if (source == INVALID_HANDLE_VALUE) return false;
   const THandleCloser closer(source);
-  std::vector<char> buffer(1 << 20);
+  // Small and left unfilled: the wizard copies its own file of a megabyte or
+  // two before its window shows, and under Wine a fresh megabyte-sized
+  // buffer, zeroed and then read into, cost more than the copy itself.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return false;
+    if (!ReadFile(source, buffer.get(), kBufferSize, &read, nullptr)) return false;
     if (read == 0) return true;
-    if (AOnPiece) (*AOnPiece)(buffer.data(), read);
-    ADestination.Write(buffer.data(), read);
+    if (AOnPiece) (*AOnPiece)(buffer.get(), read);
+    ADestination.Write(buffer.get(), read);
   }
 }
 
@@ -51,6 +56,8 @@ bool CopyFileInto(const std::string& ASource, TFileStream& ADestination) {
 bool CopyFileInto(const std::string& ASource, TFileStream& ADestination, const TCopiedPiece& AOnPiece) {
   return Copy(ASource, ADestination, &AOnPiece);
 }
+
+bool KernelCopiesFiles() { return false; }
 
 bool ReadFileTail(const std::string& APath, std::size_t ACount, std::string& ATail) {
   const HANDLE file = OpenForReading(APath);
