@@ -13,7 +13,8 @@ std::string DefaultClientID(const std::string& AVolumeSerial) { return HexLower(
 
 TGoogleAnalyticTracker::TGoogleAnalyticTracker(const TTrackerIdentity& AIdentity, const TTrackerOptions& AOptions)
     : FTrackID(TrimText(AIdentity.TrackID)),
-      FClientID(DefaultClientID(AIdentity.VolumeSerial)),
+      FVolumeSerial(AIdentity.VolumeSerial),
+      FReadVolumeSerial(AIdentity.ReadVolumeSerial),
       FAppID(TrimText(AIdentity.ProductCode)),
       FShortManagerName(TrimText(AIdentity.ShortManagerName)),
       FFullManagerNameAndVersion(TrimText(AIdentity.DisplayProjectName + " [ver. " + AIdentity.VersionBuildText + "]")),
@@ -24,7 +25,21 @@ TGoogleAnalyticTracker::TGoogleAnalyticTracker(const TTrackerIdentity& AIdentity
 
 TGoogleAnalyticTracker::~TGoogleAnalyticTracker() = default;
 
-void TGoogleAnalyticTracker::SetClientID(const std::string& AClientID) { FClientID = AClientID; }
+void TGoogleAnalyticTracker::SetClientID(const std::string& AClientID) {
+  const std::lock_guard lock(FClientIDLock);
+  FClientID = AClientID;
+}
+
+std::string TGoogleAnalyticTracker::ClientID() {
+  const std::lock_guard lock(FClientIDLock);
+  // The wizard sets its own id at once, so asking the system volume for a
+  // default at creation was work thrown away on the way to the first window.
+  if (!FClientID) {
+    if (FVolumeSerial.empty() && FReadVolumeSerial) FVolumeSerial = FReadVolumeSerial();
+    FClientID = DefaultClientID(FVolumeSerial);
+  }
+  return *FClientID;
+}
 
 void TGoogleAnalyticTracker::SendEvent(TActionTypes AActionType, const std::string& AEventLabel) {
   QueueHit(htEvent, AActionType, AEventLabel, std::string(), false);
@@ -46,7 +61,7 @@ void TGoogleAnalyticTracker::QueueHit(THitType AHitType, TActionTypes AActionTyp
                                       const std::string& AExceptionDescription, bool AIsExceptionFatal) {
   if (FTrackID.empty()) return;
   // The client id is copied now: a later SetClientID leaves queued hits as they are.
-  auto hit = std::make_unique<THitBuilder>(FTrackID, FClientID, FCollectionHost);
+  auto hit = std::make_unique<THitBuilder>(FTrackID, ClientID(), FCollectionHost);
   hit->SetHitType(AHitType)
       .SetApplicationID(FAppID)
       .SetApplicationName(FFullManagerNameAndVersion)

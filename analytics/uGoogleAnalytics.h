@@ -4,7 +4,10 @@
 // creation; SetClientID belongs to start-up, before other threads report.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "analytics/uAnalyticsTracker.h"
@@ -20,11 +23,15 @@ struct TTrackerIdentity {
   std::string VersionBuildText;  // "1.2.3 (Build: 4)"
   std::string BaseManagerSiteUrl;
   std::string VersionText;  // "1.2.3.4"
+  // Where VolumeSerial is empty: reads the seed once a hit needs the default
+  // client id, which never happens when SetClientID comes first.
+  std::function<std::string()> ReadVolumeSerial;
 };
 
-// Reads the identity from the constants service, the own executable and the
-// system volume, in the order the tracker's creation needs it. Main thread; the
-// provider must be set. (uTrackerIdentity.cpp: the one part that asks the system.)
+// Reads the identity from the constants service and the own executable, in
+// the order the tracker's creation needs it, and names the system volume as
+// the seed's source. Main thread; the provider must be set.
+// (uTrackerIdentity.cpp: the one part that asks the system.)
 TTrackerIdentity ReadTrackerIdentity();
 
 struct TTrackerOptions {
@@ -48,8 +55,15 @@ class TGoogleAnalyticTracker final : public TAnalyticsTracker {
   void QueueHit(THitType AHitType, TActionTypes AActionType, const std::string& AEventLabel,
                 const std::string& AExceptionDescription, bool AIsExceptionFatal);
 
+  // The client id a new hit carries: the one set, else the default, made
+  // from the volume serial by the first hit that needs it.
+  std::string ClientID();
+
   std::string FTrackID;
-  std::string FClientID;
+  std::mutex FClientIDLock;
+  std::optional<std::string> FClientID;
+  std::string FVolumeSerial;
+  std::function<std::string()> FReadVolumeSerial;
   std::string FAppID;
   std::string FShortManagerName;
   std::string FFullManagerNameAndVersion;

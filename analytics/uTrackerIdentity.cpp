@@ -6,7 +6,7 @@ TTrackerIdentity ReadTrackerIdentity() {
   TConstants* constants = TConstants::GetInstance();
   TTrackerIdentity identity;
   identity.TrackID = constants->GoogleAnalyticsTrackID();
-  identity.VolumeSerial = GetSystemVolumeSerial();
+  identity.ReadVolumeSerial = &GetSystemVolumeSerial;
   identity.ProductCode = constants->ProductCode();
   identity.ShortManagerName = constants->ShortManagerName();
   identity.DisplayProjectName = constants->DisplayProjectName();

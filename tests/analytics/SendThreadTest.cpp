@@ -104,7 +104,8 @@ class SendThread : public ::testing::Test {
                             "  Corvane Quayline mini-installer",
                             "1.2.3 (Build: 4)",
                             "http://site.test/ ",
-                            "1.2.3.4"};
+                            "1.2.3.4",
+                            {}};
   TFakeAnalyticsEndpoint endpoint;
 };
 
@@ -310,6 +311,30 @@ TEST_F(SendThread, ALaterClientIdLeavesQueuedHitsAlone) {
   EXPECT_EQ(Param(hits[1], "cid"), "7665fb8f3cfd42e77778d10d4a4cb888");
   EXPECT_EQ(Param(hits[2], "cid"), "f00dfeedf00dfeedf00dfeedf00dfeed");
   EXPECT_EQ(Param(hits[2], "uid"), "f00dfeedf00dfeedf00dfeedf00dfeed");
+}
+
+TEST_F(SendThread, TheVolumeIsAskedForTheDefaultClientIdOnlyByAHitThatCarriesIt) {
+  int reads = 0;
+  identity.VolumeSerial.clear();
+  identity.ReadVolumeSerial = [&reads] {
+    ++reads;
+    return std::string("0000ABCD");
+  };
+  auto own = MakeTracker();
+  own->SetClientID("f00dfeedf00dfeedf00dfeedf00dfeed");
+  own->SendEvent(atOpen, "own id");
+  ASSERT_EQ(WaitForHits(1).size(), 1u);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(Param(endpoint.Posts()[0], "cid"), "f00dfeedf00dfeedf00dfeedf00dfeed");
+
+  auto plain = MakeTracker();
+  plain->SendEvent(atOpen, "default id");
+  plain->SendCrash("EAccessViolation");
+  const auto hits = WaitForHits(3);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(Param(hits[1], "cid"), "7665fb8f3cfd42e77778d10d4a4cb888");
+  EXPECT_EQ(Param(hits[2], "cid"), "7665fb8f3cfd42e77778d10d4a4cb888");
 }
 
 TEST_F(SendThread, DestructionFinishesTheAttemptInFlightAndDropsTheRest) {

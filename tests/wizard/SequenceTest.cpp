@@ -442,7 +442,8 @@ TEST_F(SequenceTest, TheSuccessEventReachesTheCollectorBeforeTheProcessEnds) {
   options.CollectionHost = "127.0.0.1:" + std::to_string(Server.Port());
   options.Send.IdleInterval = std::chrono::hours(1);
   const TTrackerIdentity identity{"UA-1234-5",    "0000ABCD",         "test_code",         "Test mini-installer",
-                                  "Corvane Test", "1.0.0 (Build: 1)", "http://site.test/", "1.0.0.1"};
+                                  "Corvane Test", "1.0.0 (Build: 1)", "http://site.test/", "1.0.0.1",
+                                  {}};
   TTrackerSwap swap(std::make_unique<TGoogleAnalyticTracker>(identity, options));
   ServePackage("/package");
   TTestForm& form = MakeForm();
