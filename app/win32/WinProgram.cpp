@@ -7,7 +7,6 @@
 #include "analytics/wininet/WinInetAnalyticsClient.h"
 #include "content/IXmlReader.h"
 #include "content/uAddsDownloader.h"
-#include "content/uInstallerCobranding.h"
 #include "diagnostics/uLog.h"
 #include "platform/Exception.h"
 #include "platform/win32/WinText.h"
@@ -33,9 +32,11 @@ std::vector<std::string> SplitCommandLine(const wchar_t* ACommandLine) {
 }
 
 TWinProgram::TWinProgram() {
-  // The reseller's block is read while the window is being made.
+  // The reseller's block is read where the logo first needs it, on this
+  // thread. On a thread of its own from here, its start and its copy ran
+  // beside the apartment's and the first controls' making and slowed them by
+  // more than the whole read takes alone: the window came 5% later under Wine.
   SetXmlReaderFactory(&NativeXmlReaderFactory());
-  StartReadingInstallerCobranding();
   // The shell's calls (ShellExecute) and the system's dialogs expect a
   // single-threaded apartment on the thread that owns the windows.
   FComResult = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
