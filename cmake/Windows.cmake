@@ -99,6 +99,13 @@ tw_delay_import(version version VERSION.dll)
 tw_delay_import(msimg32 msimg32 MSIMG32.dll)
 tw_delay_import(uxtheme uxtheme UxTheme.dll)
 tw_delay_import(comctl32 comctl32 COMCTL32.dll)
+# KnownDLLs, safe in the import table, but needed only to open an address,
+# start the installed application or read a reseller's block: loaded with the
+# program, shell32 and the DLLs it brings stood before every first window
+# under Wine.
+tw_delay_import(shell32 shell32 SHELL32.dll)
+tw_delay_import(oleaut32 oleaut32 OLEAUT32.dll)
+tw_delay_import(shlwapi shlwapi SHLWAPI.dll)
 
 # What a shop downloads must stay small (2 MiB a program at most, checked by
 # scripts/check_release_size.sh): the release builds are optimised for size,

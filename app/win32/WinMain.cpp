@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/uMain.h"
+#include "app/win32/ProgramArguments.h"
 #include "app/win32/WinCrashFilter.h"
 #include "app/win32/WinProgram.h"
 #include "diagnostics/uLog.h"
@@ -39,8 +40,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Destroyed before the program: its closing event and its controls need
     // the loop and the user interface.
     // The first page before the window shows; the other pages once it has painted.
-    auto form = TWizardForm::CreateFirstPageFirst<TfmMain>(SplitCommandLine(GetCommandLineW()), &LoadResourceBytes,
-                                                           download, install, ads);
+    auto form =
+        TWizardForm::CreateFirstPageFirst<TfmMain>(ProgramArguments(), &LoadResourceBytes, download, install, ads);
     StartupMark("form made");
     form->Form().Show();
     StartupMark("shown");

@@ -1,6 +1,5 @@
 #include "app/win32/WinProgram.h"
 
-#include <shellapi.h>
 #include <windows.h>
 
 #include "analytics/IAnalyticsClient.h"
@@ -19,17 +18,6 @@
 #include "ui/win32/WinMessageLoop.h"
 #include "ui/win32/WinMessagePump.h"
 #include "ui/win32/WinUi.h"
-
-std::vector<std::string> SplitCommandLine(const wchar_t* ACommandLine) {
-  int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(ACommandLine, &count);
-  if (!arguments) RaiseLastOSError();
-  std::vector<std::string> result;
-  result.reserve(count);
-  for (int i = 0; i < count; ++i) result.push_back(WideToUtf8(arguments[i]));
-  LocalFree(arguments);
-  return result;
-}
 
 TWinProgram::TWinProgram() {
   // The reseller's block is read where the logo first needs it, on this

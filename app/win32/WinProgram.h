@@ -9,18 +9,12 @@
 #include <objbase.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 class TWinUi;
 class TWinMessageLoop;
 class TWicPictureDecoder;
 class TWinInetTransport;
 class TAccessibleNameKeeper;
-
-// The arguments of a command line as the system splits it
-// (CommandLineToArgvW), in UTF-8; element 0 is the program.
-std::vector<std::string> SplitCommandLine(const wchar_t* ACommandLine);
 
 class TWinProgram {
  public:

@@ -3,6 +3,8 @@
 // together for the program's lifetime and gone after it; the loop it runs.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose definitions it needs.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Picture.h"
 #include "platform/Resources.h"
+#include "platform/win32/WinText.h"
 #include "transfer/IHttpTransport.h"
 #include "ui/EventHandler.h"
 #include "ui/Ui.h"
@@ -21,18 +24,63 @@
 
 namespace {
 
-TEST(WinProgram, SplitsTheCommandLineAsTheSystemDoes) {
-  struct TCase {
-    const wchar_t* Line;
-    std::vector<std::string> Arguments;
+// The arguments_child beside this suite, started with ACommandLine as its
+// command line: the arguments it took, or an error text as the one element.
+std::vector<std::string> ArgumentsTakenFrom(const std::wstring& ACommandLine) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring child(path, length);
+  child = child.substr(0, child.find_last_of(L"\\/") + 1) + Utf8ToWide(TW_ARGUMENTS_CHILD);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {"no pipe"};
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::wstring line = ACommandLine;
+  const BOOL started =
+      CreateProcessW(child.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return {"cannot start " + WideToUtf8(child)};
+  }
+  std::string output;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) output.append(buffer, read);
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::vector<std::string> arguments;
+  for (std::size_t start = 0, end; (end = output.find('\0', start)) != std::string::npos; start = end + 1)
+    arguments.push_back(output.substr(start, end - start));
+  return arguments;
+}
+
+TEST(WinProgram, TakesItsArgumentsAsTheSystemSplitsItsCommandLine) {
+  const std::wstring lines[] = {
+      L"setup.exe /update 1234",
+      L"\"C:\\Program Files\\setup.exe\" \"a b\" c",
+      // A quote inside an argument, backslashes before quotes, and text beyond Latin-1.
+      L"setup.exe \"say \\\"hi\\\"\" a\\\\\"b c\" K\u00f6ln\u4e2d",
+      L"setup.exe /update \"http://h/p?a=1&b=2\" \"\" 0",
   };
-  const std::vector<TCase> cases = {
-      {L"setup.exe /update 1234", {"setup.exe", "/update", "1234"}},
-      {L"\"C:\\Program Files\\setup.exe\" \"a b\" c", {"C:\\Program Files\\setup.exe", "a b", "c"}},
-      // A quote inside an argument, and text beyond Latin-1 reaching the core as UTF-8.
-      {L"setup.exe \"say \\\"hi\\\"\" K\u00f6ln\u4e2d", {"setup.exe", "say \"hi\"", "K\xc3\xb6ln\xe4\xb8\xad"}},
-  };
-  for (const TCase& c : cases) EXPECT_EQ(SplitCommandLine(c.Line), c.Arguments);
+  EXPECT_EQ(ArgumentsTakenFrom(lines[0]), (std::vector<std::string>{"setup.exe", "/update", "1234"}));
+  for (const std::wstring& line : lines) {
+    int count = 0;
+    wchar_t** system = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(system, nullptr);
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(WideToUtf8(system[i]));
+    LocalFree(system);
+    EXPECT_EQ(ArgumentsTakenFrom(line), expected) << WideToUtf8(line);
+  }
 }
 
 TEST(WinProgram, InstallsTheEditionsServicesForItsLifetime) {
