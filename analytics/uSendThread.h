@@ -42,8 +42,9 @@ class TSendThread final : public TAdvThread {
       "Safari/537.36";
 
   // Makes its client with the installed factory (which raises
-  // EInvalidOperation when none is installed), then starts running at once,
-  // one priority step below normal.
+  // EInvalidOperation when none is installed), then starts running, one
+  // priority step below normal: at once, or, made during a hold, when the
+  // hold is released.
   TSendThread();
   explicit TSendThread(const TOptions& AOptions);
   ~TSendThread() override;
