@@ -44,7 +44,14 @@ count_requests() {
       d = substr(flags, length(flags) - 1, 1)
       return int((index("0123456789abcdef", d) - 1) / 4) % 2
     }
-    !started && /init_first_thread\(/ && /debug_level=1/ { started = 1; ours[substr($0, 1, 4)] = 1 }
+    # First pass: the program is the last process started from outside
+    # Wine (its first thread gets no startup info from a Windows parent);
+    # the processes it starts itself get some.
+    FNR == NR {
+      if (/ init_first_thread\(\) = 0 / && /info_size=0,/) program = substr($0, 1, 4)
+      next
+    }
+    !started && index($0, program ": init_first_thread(") == 1 { started = 1; ours[program] = 1 }
     !started { next }
     {
       tid = substr($0, 1, 4)
@@ -61,7 +68,7 @@ count_requests() {
       }
     }
     END { if (!found) print "not shown" }
-  ' "$1"
+  ' "$1" "$1"
 }
 
 printf '%-12s %s\n' program "requests to the Wine server before the window shows"
