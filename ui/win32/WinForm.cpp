@@ -110,14 +110,6 @@ void TWinForm::ApplyClientSize(int AWidth, int AHeight) {
   RECT rect{0, 0, ToDevice(AWidth, dpi), ToDevice(AHeight, dpi)};
   AdjustWindowRectForDpi(rect, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
                          static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
-  // The page switches that size the wizard give it the size it has again
-  // and again; under Wine every move of a frame costs dozens of round trips
-  // to the server, so one that changes nothing is not made.
-  RECT now;
-  GetWindowRect(window, &now);
-  if (!FFramePending && now.right - now.left == rect.right - rect.left &&
-      now.bottom - now.top == rect.bottom - rect.top)
-    return;
   // The top-left corner stays.
   SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                TakePendingFrame() | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
