@@ -26,23 +26,18 @@ void HoldAnalyticsSending() {
 void ReleaseAnalyticsSending() {
   const std::lock_guard lock(gHoldLock);
   if (!std::exchange(gHeld, false)) return;
-  // Threads made during the hold start only now (a running one stays as it is).
-  for (TSendThread* thread : gSendThreads) {
-    thread->Start(TThreadPriority::tpLower);
-    thread->Wake();
-  }
+  for (TSendThread* thread : gSendThreads) thread->Wake();
 }
 
 TSendThread::TSendThread() : TSendThread(TOptions{}) {}
 
 TSendThread::TSendThread(const TOptions& AOptions)
     : FOptions(AOptions), Fhttp(CreateAnalyticsClient(UserAgent, AOptions.Timeouts)) {
-  // Made during a hold, it starts with the release: under Wine a thread's
-  // start, beside the controls being made for the first window, slowed them
-  // by more than it takes, and a held thread has nothing to do anyway.
-  const std::lock_guard lock(gHoldLock);
-  gSendThreads.push_back(this);
-  if (!gHeld) Start(TThreadPriority::tpLower);
+  {
+    const std::lock_guard lock(gHoldLock);
+    gSendThreads.push_back(this);
+  }
+  Start(TThreadPriority::tpLower);
 }
 
 TSendThread::~TSendThread() {

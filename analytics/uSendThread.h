@@ -42,9 +42,8 @@ class TSendThread final : public TAdvThread {
       "Safari/537.36";
 
   // Makes its client with the installed factory (which raises
-  // EInvalidOperation when none is installed), then starts running, one
-  // priority step below normal: at once, or, made during a hold, when the
-  // hold is released.
+  // EInvalidOperation when none is installed), then starts running at once,
+  // one priority step below normal.
   TSendThread();
   explicit TSendThread(const TOptions& AOptions);
   ~TSendThread() override;

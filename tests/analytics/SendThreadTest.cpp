@@ -244,16 +244,6 @@ TEST_F(SendThread, HitsQueuedDuringAHoldLeaveInOrderWhenItIsReleased) {
   EXPECT_EQ(Param(hits[1], "el"), "two");
 }
 
-TEST_F(SendThread, AThreadMadeDuringAHoldStartsWithTheRelease) {
-  THeldSending held;
-  TSendThread thread(Options().Send);
-  EXPECT_FALSE(thread.IsRunning());
-  ReleaseAnalyticsSending();
-  EXPECT_TRUE(thread.IsRunning());
-  TSendThread later(Options().Send);
-  EXPECT_TRUE(later.IsRunning());
-}
-
 TEST_F(SendThread, WaitingForTheHitsEndsAHold) {
   THeldSending held;
   auto tracker = MakeTracker();

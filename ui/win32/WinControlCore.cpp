@@ -141,9 +141,7 @@ void TWinControlCore::ApplyFont() {
   // A font set on one control is offered again to every control that
   // inherits; those whose font stays the same have nothing to redraw.
   if (font && font == FFontHandle) return;
-  // A window not on screen is painted whole when it shows: no redraw now,
-  // which under Wine is a round trip to the server for every new control.
-  SendMessageW(FWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(FWindow));
+  SendMessageW(FWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   FFontHandle = font;
   if (FControl) FControl->Restyle();
 }

@@ -70,7 +70,7 @@ void TWinForm::SetBounds(const TBounds& ABounds) {
   AdjustWindowRectForDpi(rect, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
                          static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
   SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-               TakePendingFrame() | SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinForm::SetVisible(bool AVisible) {
@@ -100,8 +100,7 @@ void TWinForm::SetOuterSize(int AWidth, int AHeight) {
   const int dpi = FCore.Dpi();
   SIZE size{ToDevice(AWidth, dpi), ToDevice(AHeight, dpi)};
   FitIntoWorkArea(window, size);
-  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
-               TakePendingFrame() | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinForm::ApplyClientSize(int AWidth, int AHeight) {
@@ -112,31 +111,15 @@ void TWinForm::ApplyClientSize(int AWidth, int AHeight) {
                          static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
   // The top-left corner stays.
   SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-               TakePendingFrame() | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinForm::ChangeStyle(DWORD ASet, DWORD AClear) {
   HWND window = FCore.Handle();
+  const TBounds client = DesignSize(window);
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   style = (style & ~static_cast<LONG_PTR>(AClear)) | static_cast<LONG_PTR>(ASet);
   SetWindowLongPtrW(window, GWL_STYLE, style);
-  // A form not yet on screen takes its new frame with its next move or, at
-  // the latest, as it shows: under Wine each move of a frame costs dozens of
-  // server round trips, and a form is given its frame and its size one after
-  // the other while it is built. Until then its client area is the old one,
-  // which is the one the new frame keeps.
-  if (!IsWindowVisible(window)) {
-    FFramePending = true;
-    return;
-  }
-  ApplyPendingFrame();
-}
-
-void TWinForm::ApplyPendingFrame() {
-  HWND window = FCore.Handle();
-  FFramePending = false;
-  const TBounds client = DesignSize(window);
-  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   // Another frame keeps the client area as it was: the new frame and its size
   // in one move, since under Wine each move costs several server round trips.
   const int dpi = FCore.Dpi();
@@ -146,8 +129,6 @@ void TWinForm::ApplyPendingFrame() {
   SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-UINT TWinForm::TakePendingFrame() { return std::exchange(FFramePending, false) ? SWP_FRAMECHANGED : 0; }
 
 void TWinForm::SetResizable(bool AResizable) {
   if (AResizable)
@@ -201,8 +182,6 @@ void TWinForm::Show() {
   HWND window = FCore.Handle();
   // Owned by the main form, it stays above it and shares its taskbar button.
   if (HWND main = MainWindow()) SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(main));
-  // Placed by its outer size, which the new frame changes.
-  if (FFramePending) ApplyPendingFrame();
   PlaceOnFirstShow();
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);

@@ -87,10 +87,6 @@ class TWinForm : public TWinControl<IForm> {
   HWND MainWindow() const;
   void PlaceOnFirstShow();
   void ChangeStyle(DWORD ASet, DWORD AClear);
-  void ApplyPendingFrame();
-  // SWP_FRAMECHANGED when a style change still waits for its move, for a move
-  // that is made anyway to carry it.
-  UINT TakePendingFrame();
   void ApplyClientSize(int AWidth, int AHeight);
   void Restyle() override;
   void DpiChanged(const RECT& ASuggested);
@@ -103,7 +99,6 @@ class TWinForm : public TWinControl<IForm> {
   TWinBalloonHint FHint;
   TFormPosition FPosition = TFormPosition::poDesigned;
   bool FShownOnce = false;
-  bool FFramePending = false;
   bool FPainted = false;
   int FNextId = 1000;
   TModalResult FModalResult = TModalResult::mrNone;
